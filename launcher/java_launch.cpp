@@ -1,0 +1,26 @@
+#include "launcher/java_launch.h"
+
+#include <cstdint>
+
+namespace corvane {
+
+std::wstring launchFailureText(ErrorCode code) {
+    return L"CreateProcess failed (" + std::to_wstring(static_cast<std::int32_t>(code)) + L")\n";
+}
+
+void launchJava(Platform& platform, const std::wstring& commandLine, const std::wstring& installDir) {
+    // The platform's program search looks in the current directory before the
+    // system folders and PATH. The launcher may have been started from any
+    // folder (a download folder beside an opened document), so the search must
+    // not see it: the installation directory, the child's working directory
+    // anyway, is made current first. The child then gets that directory in
+    // its qualified form, since a relative setting now resolves differently.
+    ProcessStart start;
+    if (!platform.setCurrentDirectory(installDir))
+        start.error = platform.lastError();
+    else
+        start = platform.runAndWait(commandLine, platform.currentDirectory());
+    if (!start.started) platform.showMessage(launchFailureText(start.error), L"Error", MessageStyle::Plain);
+}
+
+}  // namespace corvane

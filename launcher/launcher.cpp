@@ -1,0 +1,38 @@
+#include "launcher/launcher.h"
+
+#include "launcher/fatal_error.h"
+#include "launcher/home_directory.h"
+#include "launcher/java_command.h"
+#include "launcher/java_launch.h"
+
+namespace corvane {
+
+Launcher::Launcher(Platform& platform) : platform_(platform), guard_(platform) {}
+
+std::wstring Launcher::locateBootFile() {
+    const std::optional<std::wstring> executable = platform_.modulePath();
+    if (!executable)
+        reportFatalError(platform_, L"Unable to find the launcher's own path", L"corvane launcher");
+    return bootFilePathOf(homeDirectoryOf(*executable));
+}
+
+int Launcher::run() {
+    parseConfigFile(platform_, locateBootFile(), settings_);
+
+    // Documents named on the command line are handed over here, in every
+    // launcher, first or follower. (Arrives with the document hand-off.)
+
+    if (!guard_.anotherLauncherRunning()) {
+        sizeJavaHeap(platform_, settings_.defaultOptions);
+        // The installation and JRE checks set the JRE home and the flag here.
+        // (Arrives with the disk object.)
+        buildClasspath(platform_, settings_, classpath_);
+        launchJava(platform_,
+                   javaCommandLineOf(javaExecutableOf(jreHome_, jreConfigured_),
+                                     settings_.defaultOptions, classpath_),
+                   settings_.installDir);
+    }
+    return 0;
+}
+
+}  // namespace corvane

@@ -1,0 +1,272 @@
+#include "platform/fake/fake_platform.h"
+
+#include <algorithm>
+
+namespace corvane::fake {
+
+namespace {
+
+constexpr ErrorCode kErrorDirectory = 267;        // ERROR_DIRECTORY: not a directory
+constexpr ErrorCode kErrorFilenameTooLong = 206;  // ERROR_FILENAME_EXCED_RANGE
+constexpr ErrorCode kErrorInvalidName = 123;      // ERROR_INVALID_NAME
+
+// The current directory cannot be longer than this (MAX_PATH less the
+// trailing backslash and the terminator).
+constexpr std::size_t kLongestCurrentDirectory = 258;
+
+wchar_t asciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c - L'A' + L'a') : c; }
+wchar_t asciiUpper(wchar_t c) { return (c >= L'a' && c <= L'z') ? wchar_t(c - L'a' + L'A') : c; }
+
+std::wstring keyOf(const std::wstring& normalised) {
+    std::wstring key = normalised;
+    std::transform(key.begin(), key.end(), key.begin(), asciiLower);
+    if (key.size() > 3 && key.back() == L'\\') key.pop_back();
+    return key;
+}
+
+std::wstring withBackslashes(std::wstring path) {
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path;
+}
+
+// Splits an absolute, backslashed path into its root ("C:" or "\\srv\share")
+// and the rest behind it.
+void splitRoot(const std::wstring& path, std::wstring& root, std::wstring& rest) {
+    if (path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\') {
+        std::size_t server = path.find(L'\\', 2);
+        std::size_t share = server == std::wstring::npos ? server : path.find(L'\\', server + 1);
+        root = path.substr(0, share);
+        rest = share == std::wstring::npos ? std::wstring() : path.substr(share);
+        return;
+    }
+    root = path.substr(0, 2);
+    root[0] = asciiUpper(root[0]);
+    rest = path.substr(2);
+}
+
+bool isUncRoot(const std::wstring& root) { return root.size() > 2 && root[0] == L'\\'; }
+
+std::wstring parentOf(const std::wstring& normalised) {
+    std::wstring root, rest;
+    splitRoot(normalised, root, rest);
+    const std::size_t slash = rest.find_last_of(L'\\');
+    if (slash == std::wstring::npos || slash == 0) return isUncRoot(root) ? root : root + L"\\";
+    return root + rest.substr(0, slash);
+}
+
+}  // namespace
+
+void FakeMachine::addVolume(const std::wstring& root) {
+    std::wstring spelling = withBackslashes(root);
+    if (spelling.size() == 2) spelling += L'\\';
+    nodes[keyOf(spelling)] = Node{spelling, true, false, {}};
+}
+
+void FakeMachine::addDirectory(const std::wstring& absolutePath) {
+    const std::wstring path = withBackslashes(absolutePath);
+    std::wstring root, rest;
+    splitRoot(path, root, rest);
+    std::wstring built = root;
+    std::size_t start = 0;
+    while (start < rest.size()) {
+        std::size_t end = rest.find(L'\\', start + 1);
+        if (end == std::wstring::npos) end = rest.size();
+        const std::wstring level = rest.substr(start, end - start);
+        if (level.size() > 1) {
+            built += level;
+            auto& node = nodes[keyOf(built)];
+            if (node.spelling.empty()) node = Node{built, true, false, {}};
+        }
+        start = end;
+    }
+}
+
+void FakeMachine::addFile(const std::wstring& absolutePath, const std::string& bytes) {
+    const std::wstring path = withBackslashes(absolutePath);
+    addDirectory(parentOf(path));
+    nodes[keyOf(path)] = Node{path, false, false, bytes};
+}
+
+void FakeMachine::denyAccess(const std::wstring& absolutePath) {
+    nodes.at(keyOf(withBackslashes(absolutePath))).denied = true;
+}
+
+bool FakeMachine::isDirectory(const std::wstring& absolutePath) const {
+    auto found = nodes.find(keyOf(withBackslashes(absolutePath)));
+    return found != nodes.end() && found->second.directory;
+}
+
+bool FakeMachine::isFile(const std::wstring& absolutePath) const {
+    auto found = nodes.find(keyOf(withBackslashes(absolutePath)));
+    return found != nodes.end() && !found->second.directory;
+}
+
+const std::string* FakeMachine::fileBytes(const std::wstring& absolutePath) const {
+    auto found = nodes.find(keyOf(withBackslashes(absolutePath)));
+    if (found == nodes.end() || found->second.directory) return nullptr;
+    return &found->second.bytes;
+}
+
+std::vector<std::wstring> FakeMachine::entries() const {
+    std::vector<std::wstring> all;
+    for (const auto& [key, node] : nodes) all.push_back(node.spelling);
+    return all;
+}
+
+FakePlatform::FakePlatform(FakeMachine& machine) : machine_(machine) {}
+
+bool FakePlatform::fail(ErrorCode code) {
+    threadLastError = code;
+    return false;
+}
+
+std::wstring FakePlatform::absolute(const std::wstring& given) const {
+    const std::wstring path = withBackslashes(given);
+    std::wstring cwdRoot, cwdRest;
+    splitRoot(currentDirectoryPath, cwdRoot, cwdRest);
+
+    std::wstring root, rest;
+    if (path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\') {
+        splitRoot(path, root, rest);
+    } else if (path.size() >= 2 && path[1] == L':') {
+        splitRoot(path, root, rest);
+        // "C:rel" is relative to the current directory when that lies on C:.
+        if (rest.empty() || rest[0] != L'\\')
+            rest = (keyOf(root) == keyOf(cwdRoot) ? cwdRest + L"\\" : L"\\") + rest;
+    } else if (!path.empty() && path[0] == L'\\') {
+        root = cwdRoot;
+        rest = path;
+    } else {
+        root = cwdRoot;
+        rest = cwdRest + L"\\" + path;
+    }
+
+    std::vector<std::wstring> levels;
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+        std::size_t end = rest.find(L'\\', start);
+        if (end == std::wstring::npos) end = rest.size();
+        const std::wstring level = rest.substr(start, end - start);
+        if (level == L"..") {
+            if (!levels.empty()) levels.pop_back();
+        } else if (!level.empty() && level != L".") {
+            levels.push_back(level);
+        }
+        start = end + 1;
+    }
+    std::wstring result = root;
+    for (const auto& level : levels) result += L"\\" + level;
+    if (levels.empty() && !isUncRoot(root)) result += L"\\";
+    return result;
+}
+
+std::wstring FakePlatform::currentDirectory() {
+    fileCalls.push_back(L"currentDirectory()");
+    return currentDirectoryPath;
+}
+
+bool FakePlatform::setCurrentDirectory(const std::wstring& path) {
+    fileCalls.push_back(L"setCurrentDirectory(" + path + L")");
+    if (path.empty()) return fail(kErrorInvalidName);
+    const std::wstring target = absolute(path);
+    auto found = machine_.nodes.find(keyOf(target));
+    if (found == machine_.nodes.end())
+        return fail(machine_.isDirectory(parentOf(target)) ? kErrorFileNotFound : kErrorPathNotFound);
+    if (!found->second.directory) return fail(kErrorDirectory);
+    if (found->second.denied) return fail(kErrorAccessDenied);
+    if (target.size() > kLongestCurrentDirectory) return fail(kErrorFilenameTooLong);
+    currentDirectoryPath = target;
+    return true;
+}
+
+bool FakePlatform::createDirectory(const std::wstring& path) {
+    fileCalls.push_back(L"createDirectory(" + path + L")");
+    const std::wstring target = absolute(path);
+    if (machine_.nodes.count(keyOf(target)) != 0) return fail(kErrorAlreadyExists);
+    auto parent = machine_.nodes.find(keyOf(parentOf(target)));
+    if (parent == machine_.nodes.end() || !parent->second.directory) return fail(kErrorPathNotFound);
+    if (parent->second.denied) return fail(kErrorAccessDenied);
+    machine_.nodes[keyOf(target)] = FakeMachine::Node{target, true, false, {}};
+    return true;
+}
+
+bool FakePlatform::copyFile(const std::wstring& source, const std::wstring& target) {
+    fileCalls.push_back(L"copyFile(" + source + L", " + target + L")");
+    const std::wstring from = absolute(source);
+    const std::wstring to = absolute(target);
+    auto found = machine_.nodes.find(keyOf(from));
+    if (found == machine_.nodes.end())
+        return fail(machine_.isDirectory(parentOf(from)) ? kErrorFileNotFound : kErrorPathNotFound);
+    if (found->second.directory || found->second.denied) return fail(kErrorAccessDenied);
+    auto parent = machine_.nodes.find(keyOf(parentOf(to)));
+    if (parent == machine_.nodes.end() || !parent->second.directory) return fail(kErrorPathNotFound);
+    if (parent->second.denied) return fail(kErrorAccessDenied);
+    auto existing = machine_.nodes.find(keyOf(to));
+    if (existing != machine_.nodes.end() && (existing->second.directory || existing->second.denied))
+        return fail(kErrorAccessDenied);
+    const std::string bytes = found->second.bytes;
+    machine_.nodes[keyOf(to)] = FakeMachine::Node{to, false, false, bytes};
+    return true;
+}
+
+bool FakePlatform::readFile(const std::wstring& path, std::string& bytes) {
+    fileCalls.push_back(L"readFile(" + path + L")");
+    bytes.clear();
+    const std::wstring target = absolute(path);
+    auto found = machine_.nodes.find(keyOf(target));
+    if (found == machine_.nodes.end())
+        return fail(machine_.isDirectory(parentOf(target)) ? kErrorFileNotFound : kErrorPathNotFound);
+    if (found->second.directory || found->second.denied) return fail(kErrorAccessDenied);
+    bytes = found->second.bytes;
+    return true;
+}
+
+std::wstring FakePlatform::systemErrorText(ErrorCode code) {
+    auto found = errorTexts.find(code);
+    return found == errorTexts.end() ? std::wstring() : found->second;
+}
+
+namespace {
+
+class FakeMutex final : public HeldObject {
+public:
+    FakeMutex(std::map<std::wstring, int>& objects, std::wstring name)
+        : objects_(objects), name_(std::move(name)) {
+        ++objects_[name_];
+    }
+    ~FakeMutex() override {
+        if (--objects_[name_] == 0) objects_.erase(name_);
+    }
+
+private:
+    std::map<std::wstring, int>& objects_;
+    std::wstring name_;
+};
+
+}  // namespace
+
+NamedMutexOpening FakePlatform::createNamedMutex(const std::wstring& name) {
+    NamedMutexOpening opening;
+    opening.error = machine_.namedObjects.count(name) != 0 ? kErrorAlreadyExists : 0;
+    opening.mutex = std::make_unique<FakeMutex>(machine_.namedObjects, name);
+    threadLastError = opening.error;
+    return opening;
+}
+
+void FakePlatform::exitProcess(ErrorCode code) { throw ProcessExit{code}; }
+
+ProcessStart FakePlatform::runAndWait(const std::wstring& commandLine,
+                                      const std::wstring& workingDirectory) {
+    RecordedStart start{commandLine, workingDirectory, currentDirectoryPath};
+    starts.push_back(start);
+    ProcessStart outcome = onStart ? onStart(start) : ProcessStart{true, 0};
+    if (!outcome.started) threadLastError = outcome.error;
+    return outcome;
+}
+
+void FakePlatform::showMessage(const std::wstring& text, const std::wstring& caption,
+                               MessageStyle style) {
+    messages.push_back(RecordedMessage{text, caption, style});
+}
+
+}  // namespace corvane::fake

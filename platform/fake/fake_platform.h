@@ -1,0 +1,118 @@
+// An in-memory Windows machine for native tests: drives, network shares, a
+// current directory, files and folders, access denial, named mutexes, process
+// starts and message boxes. It answers like the Win32 layer, error codes
+// included; the contract tests hold the two to the same cases.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace corvane::fake {
+
+// The machine's shared state: what several launcher processes on one machine see alike.
+class FakeMachine {
+public:
+    // A drive ("C:") or a network share ("\\srv\share"); its root is a directory.
+    void addVolume(const std::wstring& root);
+    // Creates the directory and its missing parents (the volume must exist).
+    void addDirectory(const std::wstring& absolutePath);
+    // Creates the file, and its missing parent directories, with the given bytes.
+    void addFile(const std::wstring& absolutePath, const std::string& bytes);
+    // The directory or file can no longer be entered, read, written or created in.
+    void denyAccess(const std::wstring& absolutePath);
+
+    bool isDirectory(const std::wstring& absolutePath) const;
+    bool isFile(const std::wstring& absolutePath) const;
+    const std::string* fileBytes(const std::wstring& absolutePath) const;
+    // Every directory and file, in the spelling it was made with, sorted.
+    std::vector<std::wstring> entries() const;
+
+    // Named kernel objects: how many handles are open on each name.
+    std::map<std::wstring, int> namedObjects;
+
+    struct Node {
+        std::wstring spelling;  // as created
+        bool directory = false;
+        bool denied = false;
+        std::string bytes;
+    };
+    // Keyed by the normalised path in lower case.
+    std::map<std::wstring, Node> nodes;
+};
+
+struct RecordedStart {
+    std::wstring commandLine;
+    std::wstring workingDirectory;
+    std::wstring currentDirectoryAtStart;
+};
+
+struct RecordedMessage {
+    std::wstring text;
+    std::wstring caption;
+    MessageStyle style;
+};
+
+// ExitProcess on the fake machine: thrown so that a test can catch the end.
+struct ProcessExit {
+    ErrorCode code;
+};
+
+// One launcher process on a fake machine.
+class FakePlatform final : public Platform {
+public:
+    explicit FakePlatform(FakeMachine& machine);
+
+    // What the process sees; tests set these before the launcher runs.
+    std::wstring currentDirectoryPath = L"C:\\";
+    std::optional<std::wstring> moduleFileName = L"C:\\Program Files\\App\\bin\\corvane.exe";
+    std::wstring processCommandLine = L"\"C:\\Program Files\\App\\bin\\corvane.exe\"";
+    std::uint64_t physicalMemory = 8ull << 30;
+    std::optional<std::wstring> appData = L"C:\\Users\\user\\AppData\\Roaming";
+    std::map<ErrorCode, std::wstring> errorTexts;
+    ErrorCode threadLastError = 0;
+    // Decides how a process start ends; by default it starts and ends at once.
+    std::function<ProcessStart(const RecordedStart&)> onStart;
+
+    // What the process did.
+    std::vector<RecordedStart> starts;
+    std::vector<RecordedMessage> messages;
+    // Every call into the file system, in order, as "name(argument)".
+    std::vector<std::wstring> fileCalls;
+
+    std::wstring currentDirectory() override;
+    bool setCurrentDirectory(const std::wstring& path) override;
+    bool createDirectory(const std::wstring& path) override;
+    bool copyFile(const std::wstring& source, const std::wstring& target) override;
+    bool readFile(const std::wstring& path, std::string& bytes) override;
+
+    ErrorCode lastError() override { return threadLastError; }
+    std::optional<std::wstring> modulePath() override { return moduleFileName; }
+    std::wstring commandLine() override { return processCommandLine; }
+    std::uint64_t totalPhysicalMemory() override { return physicalMemory; }
+    std::wstring systemErrorText(ErrorCode code) override;
+    std::optional<std::wstring> appDataFolder() override { return appData; }
+    NamedMutexOpening createNamedMutex(const std::wstring& name) override;
+    [[noreturn]] void exitProcess(ErrorCode code) override;
+
+    ProcessStart runAndWait(const std::wstring& commandLine,
+                            const std::wstring& workingDirectory) override;
+
+    void showMessage(const std::wstring& text, const std::wstring& caption,
+                     MessageStyle style) override;
+
+    // The absolute, normalised form of a path as this process resolves it:
+    // relative to its current directory, "." and ".." applied, separators
+    // collapsed, no trailing backslash but on a drive root ("C:\").
+    std::wstring absolute(const std::wstring& path) const;
+
+private:
+    bool fail(ErrorCode code);
+    FakeMachine& machine_;
+};
+
+}  // namespace corvane::fake
