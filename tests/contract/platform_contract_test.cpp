@@ -1,0 +1,133 @@
+// What the launcher relies on of the platform layer. The same cases run
+// against the in-memory machine (native build) and the Win32 layer (Wine).
+#include <gtest/gtest.h>
+
+#include "sandbox.h"
+
+namespace corvane::contract {
+namespace {
+
+constexpr ErrorCode kErrorDirectory = 267;
+
+class PlatformContract : public testing::Test {
+protected:
+    PlatformContract() : sandbox(makeSandbox()), platform(sandbox->platform()) {}
+    std::wstring at(const std::wstring& relative) const { return sandbox->root() + L"\\" + relative; }
+
+    std::unique_ptr<Sandbox> sandbox;
+    Platform& platform;
+};
+
+TEST_F(PlatformContract, ReadFileGivesTheRawBytes) {
+    const std::string bytes("a=b\r\nc\x1a\xff\0tail", 13);
+    sandbox->makeFile(at(L"boot"), bytes);
+    std::string read;
+    EXPECT_TRUE(platform.readFile(at(L"boot"), read));
+    EXPECT_EQ(read, bytes);
+}
+
+TEST_F(PlatformContract, ReadFileFailuresLeaveTheirCode) {
+    sandbox->makeDirectory(at(L"folder"));
+    const std::pair<std::wstring, ErrorCode> cases[] = {
+        {at(L"missing.boot"), kErrorFileNotFound},
+        {at(L"nowhere\\corvane.boot"), kErrorPathNotFound},
+        {at(L"folder"), kErrorAccessDenied},
+    };
+    for (const auto& [path, code] : cases) {
+        std::string read = "stale";
+        EXPECT_FALSE(platform.readFile(path, read)) << path;
+        EXPECT_EQ(platform.lastError(), code) << path;
+        EXPECT_TRUE(read.empty());
+    }
+}
+
+TEST_F(PlatformContract, CurrentDirectoryFollowsSetAndParentSteps) {
+    sandbox->makeDirectory(at(L"a"));
+    sandbox->makeDirectory(at(L"a\\b"));
+    ASSERT_TRUE(platform.setCurrentDirectory(at(L"a\\b")));
+    EXPECT_EQ(platform.currentDirectory(), at(L"a\\b"));
+    ASSERT_TRUE(platform.setCurrentDirectory(L".."));
+    EXPECT_EQ(platform.currentDirectory(), at(L"a"));
+    ASSERT_TRUE(platform.setCurrentDirectory(L"b\\"));
+    EXPECT_EQ(platform.currentDirectory(), at(L"a\\b"));
+    ASSERT_TRUE(platform.setCurrentDirectory(at(L"a/b/..")));
+    EXPECT_EQ(platform.currentDirectory(), at(L"a"));
+}
+
+TEST_F(PlatformContract, ParentStepAtADriveRootStaysThere) {
+    const std::wstring root = sandbox->root().substr(0, 3);  // "C:\"
+    ASSERT_TRUE(platform.setCurrentDirectory(root));
+    EXPECT_EQ(platform.currentDirectory(), root);
+    ASSERT_TRUE(platform.setCurrentDirectory(L".."));
+    EXPECT_EQ(platform.currentDirectory(), root);
+}
+
+TEST_F(PlatformContract, SetCurrentDirectoryFailsOnWhatCannotBeEntered) {
+    sandbox->makeFile(at(L"file.txt"), "x");
+    ASSERT_TRUE(platform.setCurrentDirectory(sandbox->root()));
+    const std::pair<std::wstring, ErrorCode> cases[] = {
+        {at(L"missing"), kErrorFileNotFound},
+        {at(L"missing\\deeper"), kErrorPathNotFound},
+        {at(L"file.txt"), kErrorDirectory},
+    };
+    for (const auto& [path, code] : cases) {
+        EXPECT_FALSE(platform.setCurrentDirectory(path)) << path;
+        EXPECT_EQ(platform.lastError(), code) << path;
+        EXPECT_EQ(platform.currentDirectory(), sandbox->root());
+    }
+}
+
+TEST_F(PlatformContract, CreateDirectoryMakesOneLevel) {
+    EXPECT_TRUE(platform.createDirectory(at(L"new")));
+    EXPECT_TRUE(sandbox->isDirectory(at(L"new")));
+    EXPECT_FALSE(platform.createDirectory(at(L"new")));
+    EXPECT_EQ(platform.lastError(), kErrorAlreadyExists);
+    EXPECT_FALSE(platform.createDirectory(at(L"missing\\new")));
+    EXPECT_EQ(platform.lastError(), kErrorPathNotFound);
+    EXPECT_FALSE(sandbox->isDirectory(at(L"missing")));
+}
+
+TEST_F(PlatformContract, CopyFileCopiesAndReplaces) {
+    sandbox->makeFile(at(L"a.txt"), std::string("first\0bytes", 11));
+    sandbox->makeFile(at(L"b.txt"), "second");
+    sandbox->makeDirectory(at(L"in"));
+    EXPECT_TRUE(platform.copyFile(at(L"a.txt"), at(L"in\\doc.txt")));
+    EXPECT_EQ(sandbox->fileBytes(at(L"in\\doc.txt")), std::string("first\0bytes", 11));
+    EXPECT_TRUE(platform.copyFile(at(L"b.txt"), at(L"in\\doc.txt")));
+    EXPECT_EQ(sandbox->fileBytes(at(L"in\\doc.txt")), std::string("second"));
+}
+
+TEST_F(PlatformContract, CopyFileFailuresLeaveTheirCode) {
+    sandbox->makeFile(at(L"a.txt"), "x");
+    sandbox->makeDirectory(at(L"in"));
+    sandbox->makeDirectory(at(L"in\\taken"));
+    const struct {
+        std::wstring source, target;
+        ErrorCode code;
+    } cases[] = {
+        {at(L"missing.txt"), at(L"in\\m.txt"), kErrorFileNotFound},
+        {at(L"a.txt"), at(L"nowhere\\a.txt"), kErrorPathNotFound},
+        {at(L"in"), at(L"in\\copy"), kErrorAccessDenied},
+        {at(L"a.txt"), at(L"in\\taken"), kErrorAccessDenied},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(platform.copyFile(c.source, c.target)) << c.source << L" -> " << c.target;
+        EXPECT_EQ(platform.lastError(), c.code) << c.source << L" -> " << c.target;
+    }
+}
+
+TEST_F(PlatformContract, NamedMutexExistsWhileAHandleIsOpen) {
+    const std::wstring name = sandbox->uniqueObjectName(L"corvane-contract-mutex");
+    NamedMutexOpening first = platform.createNamedMutex(name);
+    ASSERT_NE(first.mutex, nullptr);
+    EXPECT_EQ(first.error, 0u);
+    NamedMutexOpening second = platform.createNamedMutex(name);
+    ASSERT_NE(second.mutex, nullptr);
+    EXPECT_EQ(second.error, kErrorAlreadyExists);
+    first.mutex.reset();
+    second.mutex.reset();
+    EXPECT_EQ(platform.createNamedMutex(name).error, 0u);
+}
+
+}  // namespace
+}  // namespace corvane::contract

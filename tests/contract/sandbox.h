@@ -1,0 +1,29 @@
+// A folder of the platform under test in which a contract case may do what it
+// likes, with the means to lay out fixtures and look at the outcome directly.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace corvane::contract {
+
+class Sandbox {
+public:
+    virtual ~Sandbox() = default;
+    virtual Platform& platform() = 0;
+    // An existing, empty directory, absolute, without a trailing backslash.
+    virtual const std::wstring& root() const = 0;
+    virtual void makeDirectory(const std::wstring& absolutePath) = 0;
+    virtual void makeFile(const std::wstring& absolutePath, const std::string& bytes) = 0;
+    virtual std::optional<std::string> fileBytes(const std::wstring& absolutePath) = 0;
+    virtual bool isDirectory(const std::wstring& absolutePath) = 0;
+    // A name for kernel objects that no other test run uses.
+    virtual std::wstring uniqueObjectName(const std::wstring& stem) = 0;
+};
+
+std::unique_ptr<Sandbox> makeSandbox();
+
+}  // namespace corvane::contract

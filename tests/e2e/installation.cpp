@@ -1,0 +1,175 @@
+#include "installation.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <sstream>
+#include <stdexcept>
+
+#include "launcher/java_command.h"
+#include "launcher_run.h"
+
+namespace corvane::e2e {
+
+namespace {
+
+std::wstring ownDirectory() {
+    wchar_t path[MAX_PATH * 4] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
+    std::wstring text = path;
+    return text.substr(0, text.find_last_of(L'\\'));
+}
+
+std::wstring environmentVariable(const std::wstring& name, bool& found) {
+    std::wstring value(32768, L'\0');
+    const DWORD length = ::GetEnvironmentVariableW(name.c_str(), &value[0], DWORD(value.size()));
+    found = length > 0 || ::GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+    value.resize(length);
+    return value;
+}
+
+std::wstring freshRoot() {
+    static std::atomic<int> counter{0};
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring base = std::wstring(temp) + L"corvane-e2e";
+    ::CreateDirectoryW(base.c_str(), nullptr);
+    const std::wstring root = base + L"\\" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(++counter);
+    removeTree(root);
+    ::CreateDirectoryW(root.c_str(), nullptr);
+    return root;
+}
+
+std::wstring fromUtf8(const std::string& bytes) {
+    if (bytes.empty()) return {};
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), int(bytes.size()), nullptr, 0);
+    std::wstring text(size, L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), int(bytes.size()), &text[0], size);
+    return text;
+}
+
+}  // namespace
+
+ScopedEnvironment::ScopedEnvironment(std::wstring name, const std::wstring& value)
+    : name_(std::move(name)), previous_(environmentVariable(name_, hadPrevious_)) {
+    ::SetEnvironmentVariableW(name_.c_str(), value.c_str());
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    ::SetEnvironmentVariableW(name_.c_str(), hadPrevious_ ? previous_.c_str() : nullptr);
+}
+
+std::wstring buildDirectory() {
+    const std::wstring tests = ownDirectory();  // <build>\tests\e2e
+    const std::wstring up = tests.substr(0, tests.find_last_of(L'\\'));
+    return up.substr(0, up.find_last_of(L'\\'));
+}
+
+std::wstring wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+std::wstring expectedHeapOption() {
+    MEMORYSTATUS status{};
+    status.dwLength = sizeof status;
+    ::GlobalMemoryStatus(&status);
+    return L"-Xmx" + std::to_wstring(heapLimitMegabytes(status.dwTotalPhys)) + L"m";
+}
+
+std::string readBytes(const std::wstring& path) {
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string bytes;
+    char chunk[65536];
+    DWORD got = 0;
+    while (::ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+    ::CloseHandle(file);
+    return bytes;
+}
+
+bool exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void removeTree(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        WIN32_FIND_DATAW found;
+        HANDLE search = ::FindFirstFileW((path + L"\\*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                const std::wstring name = found.cFileName;
+                if (name != L"." && name != L"..") removeTree(path + L"\\" + name);
+            } while (::FindNextFileW(search, &found));
+            ::FindClose(search);
+        }
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::RemoveDirectoryW(path.c_str());
+    } else {
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(path.c_str());
+    }
+}
+
+Installation::Installation()
+    : root_(freshRoot()),
+      report_(L"CORVANE_STANDIN_REPORT", root_ + L"\\javaw-report.txt"),
+      path_(L"PATH", root_ + L"\\jre\\bin;" + [] {
+          bool found = false;
+          return environmentVariable(L"PATH", found);
+      }()) {
+    makeDirectory(L"bin");
+    makeDirectory(L"lib");
+    makeDirectory(L"jre");
+    makeDirectory(L"jre\\bin");
+    if (!::CopyFileW((buildDirectory() + L"\\corvane.exe").c_str(), launcher().c_str(), FALSE))
+        throw std::runtime_error("cannot copy corvane.exe into the installation");
+    placeStandIn(L"jre\\bin");
+}
+
+Installation::~Installation() { removeTree(root_); }
+
+void Installation::writeBoot(const std::string& text) const { writeFile(L"corvane.boot", text); }
+
+void Installation::writeFile(const std::wstring& relative, const std::string& bytes) const {
+    HANDLE file = ::CreateFileW(path(relative).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write a fixture file");
+    DWORD written = 0;
+    ::WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+}
+
+void Installation::makeDirectory(const std::wstring& relative) const {
+    ::CreateDirectoryW(path(relative).c_str(), nullptr);
+}
+
+void Installation::placeStandIn(const std::wstring& relativeFolder) const {
+    const std::wstring target = path(relativeFolder + L"\\javaw.exe");
+    if (!::CopyFileW((buildDirectory() + L"\\tests\\tools\\javaw.exe").c_str(), target.c_str(), FALSE))
+        throw std::runtime_error("cannot place the stand-in javaw.exe");
+}
+
+std::vector<StandInStart> Installation::standInStarts() const {
+    std::vector<StandInStart> starts;
+    std::wistringstream lines(fromUtf8(readBytes(path(L"javaw-report.txt"))));
+    std::wstring line;
+    while (std::getline(lines, line)) {
+        auto value = [&](const wchar_t* key) {
+            const std::wstring prefix = key;
+            return line.compare(0, prefix.size(), prefix) == 0 ? line.substr(prefix.size()) : std::wstring();
+        };
+        if (line == L"start") starts.emplace_back();
+        if (starts.empty()) continue;
+        if (line.rfind(L"module=", 0) == 0) starts.back().module = value(L"module=");
+        if (line.rfind(L"commandline=", 0) == 0) starts.back().commandLine = value(L"commandline=");
+        if (line.rfind(L"directory=", 0) == 0) starts.back().directory = value(L"directory=");
+        if (line.rfind(L"listing=", 0) == 0) starts.back().listing = value(L"listing=");
+    }
+    return starts;
+}
+
+RunOutcome Installation::run(const std::wstring& arguments, const std::wstring& fromFolder) const {
+    return runToEnd(launcher(), arguments, fromFolder.empty() ? root_ : path(fromFolder));
+}
+
+}  // namespace corvane::e2e

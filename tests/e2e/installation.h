@@ -1,0 +1,77 @@
+// A sample installation laid out for one end-to-end test: the real launcher in
+// <root>\bin, its boot file in <root>, a stand-in Java runtime in <root>\jre\bin
+// found through PATH, and the stand-in's reports.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "launcher_run.h"
+
+namespace corvane::e2e {
+
+// One start of the stand-in javaw.exe, as it reported it.
+struct StandInStart {
+    std::wstring module;
+    std::wstring commandLine;
+    std::wstring directory;
+    std::wstring listing;
+};
+
+// Sets an environment variable of this process (and so of the programs it
+// starts) for the lifetime of the object.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::wstring name, const std::wstring& value);
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ~ScopedEnvironment();
+
+private:
+    std::wstring name_;
+    std::wstring previous_;
+    bool hadPrevious_;
+};
+
+class Installation {
+public:
+    Installation();
+    Installation(const Installation&) = delete;
+    Installation& operator=(const Installation&) = delete;
+    ~Installation();
+
+    const std::wstring& root() const { return root_; }
+    std::wstring path(const std::wstring& relative) const { return root_ + L"\\" + relative; }
+    std::wstring launcher() const { return path(L"bin\\corvane.exe"); }
+    std::wstring bootFile() const { return path(L"corvane.boot"); }
+
+    void writeBoot(const std::string& text) const;
+    void writeFile(const std::wstring& relative, const std::string& bytes) const;
+    void makeDirectory(const std::wstring& relative) const;
+    // Copies the stand-in javaw.exe into the folder (relative to the root).
+    void placeStandIn(const std::wstring& relativeFolder) const;
+
+    // Every start of a stand-in so far, in order.
+    std::vector<StandInStart> standInStarts() const;
+
+    // Runs the launcher with the arguments from the folder (relative to the root).
+    RunOutcome run(const std::wstring& arguments = L"", const std::wstring& fromFolder = L"") const;
+
+private:
+    std::wstring root_;
+    ScopedEnvironment report_;
+    ScopedEnvironment path_;
+};
+
+// The directory of the build's programs (corvane.exe at its top).
+std::wstring buildDirectory();
+// A text's UTF-16 form, for comparing ASCII expectations.
+std::wstring wide(const std::string& ascii);
+// The heap limit that the launcher picks on this machine, in the option's form.
+std::wstring expectedHeapOption();
+// The file's bytes, or an empty text when it cannot be read.
+std::string readBytes(const std::wstring& path);
+bool exists(const std::wstring& path);
+void removeTree(const std::wstring& path);
+
+}  // namespace corvane::e2e

@@ -1,0 +1,164 @@
+// The real launcher under Wine: boot file, fatal error report, Java command
+// line and start, the single-instance guard.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "installation.h"
+#include "launcher_run.h"
+
+namespace corvane::e2e {
+namespace {
+
+const std::string kBoot = "lib-classpath=lib\\a.jar;lib\\b.jar\n";
+
+std::string bootWith(const Installation& installation, const std::string& more) {
+    const std::wstring& root = installation.root();
+    return "install_dir=" + std::string(root.begin(), root.end()) + "\n" + kBoot + more;
+}
+
+std::wstring classpathOf(const Installation& installation) {
+    return L"\"" + installation.path(L"lib\\a.jar") + L"\";\"" + installation.path(L"lib\\b.jar") + L"\"";
+}
+
+void expectErrorBox(const SeenBox& box, bool withIcon) {
+    EXPECT_EQ(box.caption, L"Error");
+    EXPECT_EQ(box.hasIcon, withIcon);
+    EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
+}
+
+// The code that a fatal report's text names, and the exit code that goes with it.
+DWORD exitCodeNamedIn(const std::wstring& text) {
+    std::wsmatch match;
+    if (!std::regex_search(text, match, std::wregex(L"failed with error (-?[0-9]+): "))) return 0xFFFFFFFF;
+    const DWORD code = static_cast<DWORD>(std::stol(match[1].str()));
+    return code == 0 ? 1 : code;
+}
+
+TEST(Launch, MissingBootFileIsReportedWithItsCode) {
+    Installation installation;
+    const RunOutcome outcome = installation.run();
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitCode, 2u);
+    ASSERT_EQ(outcome.boxes.size(), 1u);
+    const SeenBox& box = outcome.boxes[0];
+    expectErrorBox(box, true);
+    const std::wstring firstLines = L"Unable to open file: " + installation.bootFile() +
+                                    L"\nparseConfigFile failed with error 2: ";
+    EXPECT_EQ(box.text.rfind(firstLines, 0), 0u) << box.text;
+    EXPECT_GT(box.text.size(), firstLines.size() + 40) << "the system's text for code 2 is missing";
+    const std::wstring lastLine = L"\nPlease reinstall the application";
+    EXPECT_EQ(box.text.substr(box.text.size() - lastLine.size()), lastLine);
+    EXPECT_TRUE(installation.standInStarts().empty());
+}
+
+TEST(Launch, StartsTheBareJavawWithTheBuiltCommandLine) {
+    struct Case {
+        const char* options;
+        std::wstring expectedOptions;
+    };
+    const std::wstring heap = expectedHeapOption();
+    const Case cases[] = {
+        {"default_options=-Dcorvane.x=1\n", L"-Dcorvane.x=1 " + heap},
+        {"default_options=-Xmx512m -Da=b\n", L"-Xmx512m -Da=b"},
+        {"", L" " + heap},  // empty options: two blanks behind the program
+    };
+    for (const Case& c : cases) {
+        Installation installation;
+        installation.writeBoot(bootWith(installation, c.options));
+        const RunOutcome outcome = installation.run();
+        EXPECT_EQ(outcome.exitCode, 0u);
+        EXPECT_TRUE(outcome.boxes.empty());
+        const auto starts = installation.standInStarts();
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].module, installation.path(L"jre\\bin\\javaw.exe"));
+        EXPECT_EQ(starts[0].commandLine, L"\"javaw\" " + c.expectedOptions + L" -classpath " +
+                                             classpathOf(installation) + L" com.qel.corvane.Corvane");
+        EXPECT_EQ(starts[0].directory, installation.root());
+    }
+}
+
+TEST(Launch, EmptyClasspathIsFatal) {
+    Installation installation;
+    const std::wstring& root = installation.root();
+    installation.writeBoot("install_dir=" + std::string(root.begin(), root.end()) + "\nlib-classpath=;;\n");
+    const RunOutcome outcome = installation.run();
+    ASSERT_EQ(outcome.boxes.size(), 1u);
+    expectErrorBox(outcome.boxes[0], true);
+    EXPECT_EQ(outcome.boxes[0].text.rfind(L"Application classpath is missing\n\ncorvane launcher failed with error ", 0),
+              0u)
+        << outcome.boxes[0].text;
+    EXPECT_NE(outcome.exitCode, 0u);
+    EXPECT_EQ(outcome.exitCode, exitCodeNamedIn(outcome.boxes[0].text));
+    EXPECT_TRUE(installation.standInStarts().empty());
+}
+
+TEST(Launch, NoJavawToBeFoundShowsTheFailedStartAndEndsWithZero) {
+    Installation installation;
+    installation.writeBoot(bootWith(installation, ""));
+    removeTree(installation.path(L"jre\\bin\\javaw.exe"));
+    const RunOutcome outcome = installation.run();
+    EXPECT_EQ(outcome.exitCode, 0u);
+    ASSERT_EQ(outcome.boxes.size(), 1u);
+    expectErrorBox(outcome.boxes[0], false);
+    EXPECT_EQ(outcome.boxes[0].text, L"CreateProcess failed (2)\n");
+}
+
+TEST(Launch, JavaExitCodeIsNotPassedOn) {
+    for (const wchar_t* code : {L"7", L"3221225477"}) {
+        Installation installation;
+        installation.writeBoot(bootWith(installation, ""));
+        ScopedEnvironment exitCode(L"CORVANE_STANDIN_EXIT", code);
+        const RunOutcome outcome = installation.run();
+        EXPECT_EQ(outcome.exitCode, 0u) << code;
+        EXPECT_TRUE(outcome.boxes.empty());
+        EXPECT_EQ(installation.standInStarts().size(), 1u);
+    }
+}
+
+TEST(Launch, JavawInTheStartingFolderIsNotRun) {
+    // A user opens a document from a download folder that also holds a javaw.exe.
+    Installation installation;
+    installation.writeBoot(bootWith(installation, ""));
+    installation.makeDirectory(L"Downloads");
+    installation.placeStandIn(L"Downloads");
+    const RunOutcome outcome = installation.run(L"", L"Downloads");
+    EXPECT_EQ(outcome.exitCode, 0u);
+    const auto starts = installation.standInStarts();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].module, installation.path(L"jre\\bin\\javaw.exe"));
+}
+
+TEST(Launch, FollowerStartsNothingWhileTheFirstWaits) {
+    Installation installation;
+    installation.writeBoot(bootWith(installation, ""));
+    const std::wstring started = L"corvane-e2e-started-" + std::to_wstring(::GetCurrentProcessId());
+    const std::wstring hold = L"corvane-e2e-hold-" + std::to_wstring(::GetCurrentProcessId());
+    HANDLE startedEvent = ::CreateEventW(nullptr, TRUE, FALSE, started.c_str());
+    HANDLE holdEvent = ::CreateEventW(nullptr, TRUE, FALSE, hold.c_str());
+    ScopedEnvironment announce(L"CORVANE_STANDIN_STARTED", started);
+    ScopedEnvironment wait(L"CORVANE_STANDIN_HOLD", hold);
+
+    RunningProgram first(installation.launcher(), L"", installation.root());
+    ASSERT_EQ(::WaitForSingleObject(startedEvent, 60000), WAIT_OBJECT_0);
+    const RunOutcome follower = installation.run();
+    ::SetEvent(holdEvent);
+    const RunOutcome firstOutcome = first.finish();
+
+    EXPECT_EQ(follower.exitCode, 0u);
+    EXPECT_TRUE(follower.boxes.empty());
+    EXPECT_EQ(firstOutcome.exitCode, 0u);
+    EXPECT_EQ(installation.standInStarts().size(), 1u);
+    // The first launcher has ended, so the next one is a first launcher again.
+    ::ResetEvent(holdEvent);
+    ::SetEvent(holdEvent);
+    EXPECT_EQ(installation.run().exitCode, 0u);
+    EXPECT_EQ(installation.standInStarts().size(), 2u);
+    ::CloseHandle(startedEvent);
+    ::CloseHandle(holdEvent);
+}
+
+}  // namespace
+}  // namespace corvane::e2e

@@ -1,0 +1,49 @@
+// Runs a Windows program as a user would meet it: message boxes that it shows
+// are read and answered with OK, and its exit code is taken whole.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace corvane::e2e {
+
+struct SeenBox {
+    std::wstring caption;
+    std::wstring text;
+    bool hasIcon = false;
+    std::vector<std::wstring> buttons;
+};
+
+struct RunOutcome {
+    DWORD exitCode = 0;
+    bool timedOut = false;
+    std::vector<SeenBox> boxes;
+};
+
+class RunningProgram {
+public:
+    // Starts "<program>" <arguments> in the given directory.
+    RunningProgram(const std::wstring& program, const std::wstring& arguments,
+                   const std::wstring& directory);
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+    RunningProgram(RunningProgram&& other) noexcept;
+    ~RunningProgram();
+
+    bool started() const { return process_ != nullptr; }
+    // Waits for the end, pressing OK on every box the program shows meanwhile.
+    // A program still running after the time-out is ended.
+    RunOutcome finish(DWORD timeoutMilliseconds = 60000);
+
+private:
+    HANDLE process_ = nullptr;
+    DWORD processId_ = 0;
+};
+
+// Starts, answers every box and waits.
+RunOutcome runToEnd(const std::wstring& program, const std::wstring& arguments,
+                    const std::wstring& directory);
+
+}  // namespace corvane::e2e

@@ -1,0 +1,108 @@
+// Stand-in javaw.exe for end-to-end tests and the demo. It imports kernel32
+// alone and is steered by environment variables that it inherits from the
+// launcher:
+//   CORVANE_STANDIN_REPORT   file to append a record of this start to
+//                            (default: javaw-report.txt beside this program)
+//   CORVANE_STANDIN_LIST     folder whose file names go into the record
+//   CORVANE_STANDIN_STARTED  name of an event to set once the record is written
+//   CORVANE_STANDIN_HOLD     name of an event to wait for before exiting
+//   CORVANE_STANDIN_EXIT     exit code, decimal (default 0)
+//   CORVANE_STANDIN_CRASH    when set, ends by an access violation
+// A record is UTF-8 text:
+//   start / module=... / commandline=... / directory=... / listing=a|b|... / end
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+namespace {
+
+std::wstring environment(const wchar_t* name) {
+    wchar_t value[32768];
+    const DWORD length = ::GetEnvironmentVariableW(name, value, 32768);
+    return length > 0 && length < 32768 ? std::wstring(value, length) : std::wstring();
+}
+
+std::wstring modulePath() {
+    wchar_t path[32768];
+    const DWORD length = ::GetModuleFileNameW(nullptr, path, 32768);
+    return std::wstring(path, length);
+}
+
+std::wstring currentDirectory() {
+    wchar_t path[32768];
+    const DWORD length = ::GetCurrentDirectoryW(32768, path);
+    return std::wstring(path, length);
+}
+
+std::wstring listing(const std::wstring& folder) {
+    std::wstring names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        if (!names.empty()) names += L'|';
+        names += found.cFileName;
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
+std::string utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(size, '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), &bytes[0], size, nullptr, nullptr);
+    return bytes;
+}
+
+void appendRecord(const std::wstring& reportPath, const std::string& record) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    // Several stand-ins may report at once; retry while another has the file.
+    for (int attempt = 0; attempt < 500 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        file = ::CreateFileW(reportPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) ::Sleep(10);
+    }
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    ::WriteFile(file, record.data(), DWORD(record.size()), &written, nullptr);
+    ::CloseHandle(file);
+}
+
+void signal(const std::wstring& eventName) {
+    if (eventName.empty()) return;
+    HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+    if (event == nullptr) return;
+    ::SetEvent(event);
+    ::CloseHandle(event);
+}
+
+void waitFor(const std::wstring& eventName) {
+    if (eventName.empty()) return;
+    HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+    if (event == nullptr) return;
+    ::WaitForSingleObject(event, 120000);  // never hang a test run for ever
+    ::CloseHandle(event);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    std::wstring report = environment(L"CORVANE_STANDIN_REPORT");
+    const std::wstring self = modulePath();
+    if (report.empty()) report = self.substr(0, self.find_last_of(L'\\') + 1) + L"javaw-report.txt";
+
+    std::wstring record = L"start\nmodule=" + self + L"\ncommandline=" + ::GetCommandLineW() +
+                          L"\ndirectory=" + currentDirectory() + L"\n";
+    const std::wstring listed = environment(L"CORVANE_STANDIN_LIST");
+    if (!listed.empty()) record += L"listing=" + listing(listed) + L"\n";
+    record += L"end\n";
+    appendRecord(report, utf8(record));
+
+    signal(environment(L"CORVANE_STANDIN_STARTED"));
+    waitFor(environment(L"CORVANE_STANDIN_HOLD"));
+    if (!environment(L"CORVANE_STANDIN_CRASH").empty()) *static_cast<volatile int*>(nullptr) = 1;
+    return static_cast<int>(std::wcstoul(environment(L"CORVANE_STANDIN_EXIT").c_str(), nullptr, 10));
+}
