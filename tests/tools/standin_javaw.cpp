@@ -6,6 +6,7 @@
 //   CORVANE_STANDIN_LIST     folder whose file names go into the record
 //   CORVANE_STANDIN_STARTED  name of an event to set once the record is written
 //   CORVANE_STANDIN_HOLD     name of an event to wait for before exiting
+//   CORVANE_STANDIN_HOLD_FILE  path of a file whose appearance ends the wait
 //   CORVANE_STANDIN_EXIT     exit code, decimal (default 0)
 //   CORVANE_STANDIN_CRASH    when set, ends by an access violation
 // A record is UTF-8 text:
@@ -87,6 +88,13 @@ void waitFor(const std::wstring& eventName) {
     ::CloseHandle(event);
 }
 
+void waitForFile(const std::wstring& path) {
+    if (path.empty()) return;
+    for (int waited = 0; waited < 120000 && ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+         waited += 50)
+        ::Sleep(50);
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -103,6 +111,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
     signal(environment(L"CORVANE_STANDIN_STARTED"));
     waitFor(environment(L"CORVANE_STANDIN_HOLD"));
+    waitForFile(environment(L"CORVANE_STANDIN_HOLD_FILE"));
     if (!environment(L"CORVANE_STANDIN_CRASH").empty()) *static_cast<volatile int*>(nullptr) = 1;
     return static_cast<int>(std::wcstoul(environment(L"CORVANE_STANDIN_EXIT").c_str(), nullptr, 10));
 }

@@ -1,0 +1,44 @@
+# Shared by the project's scripts: packages, presets and the Wine environment.
+# Sourced, not run.
+
+repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# Installs the Debian packages that are missing, quietly skipping what is there.
+ensure_packages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+build_packages=(cmake make g++ googletest python3)
+windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
+                  wine64 wine xvfb xauth icoutils)
+
+# The build's own Wine prefix, quiet, without Mono and Gecko.
+use_wine() {
+    export WINEPREFIX="$repo_root/build/windows/wineprefix"
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEDEBUG="-all"
+    mkdir -p "$repo_root/build/windows"
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "Creating the Wine prefix in $WINEPREFIX"
+        wineboot -i >/dev/null 2>&1 || true
+    fi
+    # One Wine server for the whole run: every program start then skips its start-up.
+    wineserver -p >/dev/null 2>&1 || true
+}
+
+stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
+
+# The Windows form of a Linux path, as Wine's Z: drive shows it.
+windows_path() { printf 'Z:%s' "$(realpath -m "$1" | tr '/' '\\')"; }

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both presets and runs every test:
+# natively against the in-memory platform, then under Wine (and Xvfb) with
+# the real Win32 layer and the real corvane.exe.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+cd "$repo_root"
+
+ensure_packages "${build_packages[@]}" "${windows_packages[@]}"
+
+echo "== native build and tests"
+cmake --preset native >/dev/null
+cmake --build --preset native -j2
+ctest --preset native -j2
+
+echo "== Windows build and tests under Wine"
+use_wine
+trap stop_wine EXIT
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j2
+xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset windows
