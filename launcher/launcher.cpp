@@ -2,6 +2,7 @@
 
 #include "launcher/fatal_error.h"
 #include "launcher/home_directory.h"
+#include "launcher/installation_check.h"
 #include "launcher/java_command.h"
 #include "launcher/java_launch.h"
 
@@ -24,8 +25,7 @@ int Launcher::run() {
 
     if (!guard_.anotherLauncherRunning()) {
         sizeJavaHeap(platform_, settings_.defaultOptions);
-        // The installation and JRE checks set the JRE home and the flag here.
-        // (Arrives with the disk object.)
+        checkInstallation(platform_, disk_, settings_, jreHome_, jreConfigured_);
         buildClasspath(platform_, settings_, classpath_);
         launchJava(platform_,
                    javaCommandLineOf(javaExecutableOf(jreHome_, jreConfigured_),

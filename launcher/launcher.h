@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "disk/disk_object.h"
 #include "launcher/boot_file.h"
 #include "launcher/instance_guard.h"
 #include "platform/platform.h"
@@ -28,6 +29,7 @@ private:
     std::wstring jreHome_;
     std::wstring classpath_;
     InstanceGuard guard_;
+    CDiskObject disk_{platform_};
     std::vector<std::wstring> fileList_;
 
     LauncherSettings settings_;
