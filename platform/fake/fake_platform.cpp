@@ -11,7 +11,8 @@ constexpr ErrorCode kErrorFilenameTooLong = 206;  // ERROR_FILENAME_EXCED_RANGE
 constexpr ErrorCode kErrorInvalidName = 123;      // ERROR_INVALID_NAME
 
 // The current directory cannot be longer than this (MAX_PATH less the
-// trailing backslash and the terminator).
+// trailing backslash and the terminator), unless the process has long paths.
+// Windows holds to it; Wine does not, so no contract case can show it.
 constexpr std::size_t kLongestCurrentDirectory = 258;
 
 wchar_t asciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c - L'A' + L'a') : c; }
@@ -27,6 +28,12 @@ std::wstring keyOf(const std::wstring& normalised) {
 std::wstring withBackslashes(std::wstring path) {
     std::replace(path.begin(), path.end(), L'/', L'\\');
     return path;
+}
+
+// A file named with a trailing separator ("a.txt\") is an invalid name to
+// the system, not a file that is not a directory.
+bool namesFileAsFolder(const std::wstring& given, const FakeMachine::Node& node) {
+    return !node.directory && !given.empty() && (given.back() == L'\\' || given.back() == L'/');
 }
 
 // Splits an absolute, backslashed path into its root ("C:" or "\\srv\share")
@@ -172,9 +179,10 @@ bool FakePlatform::setCurrentDirectory(const std::wstring& path) {
     auto found = machine_.nodes.find(keyOf(target));
     if (found == machine_.nodes.end())
         return fail(machine_.isDirectory(parentOf(target)) ? kErrorFileNotFound : kErrorPathNotFound);
+    if (namesFileAsFolder(path, found->second)) return fail(kErrorInvalidName);
     if (!found->second.directory) return fail(kErrorDirectory);
     if (found->second.denied) return fail(kErrorAccessDenied);
-    if (target.size() > kLongestCurrentDirectory) return fail(kErrorFilenameTooLong);
+    if (!longPaths && target.size() > kLongestCurrentDirectory) return fail(kErrorFilenameTooLong);
     currentDirectoryPath = target;
     return true;
 }
@@ -197,6 +205,7 @@ bool FakePlatform::copyFile(const std::wstring& source, const std::wstring& targ
     auto found = machine_.nodes.find(keyOf(from));
     if (found == machine_.nodes.end())
         return fail(machine_.isDirectory(parentOf(from)) ? kErrorFileNotFound : kErrorPathNotFound);
+    if (namesFileAsFolder(source, found->second)) return fail(kErrorInvalidName);
     if (found->second.directory || found->second.denied) return fail(kErrorAccessDenied);
     auto parent = machine_.nodes.find(keyOf(parentOf(to)));
     if (parent == machine_.nodes.end() || !parent->second.directory) return fail(kErrorPathNotFound);
@@ -216,6 +225,7 @@ bool FakePlatform::readFile(const std::wstring& path, std::string& bytes) {
     auto found = machine_.nodes.find(keyOf(target));
     if (found == machine_.nodes.end())
         return fail(machine_.isDirectory(parentOf(target)) ? kErrorFileNotFound : kErrorPathNotFound);
+    if (namesFileAsFolder(path, found->second)) return fail(kErrorInvalidName);
     if (found->second.directory || found->second.denied) return fail(kErrorAccessDenied);
     bytes = found->second.bytes;
     return true;

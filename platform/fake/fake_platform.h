@@ -71,6 +71,9 @@ public:
     std::wstring currentDirectoryPath = L"C:\\";
     std::optional<std::wstring> moduleFileName = L"C:\\Program Files\\App\\bin\\corvane.exe";
     std::wstring processCommandLine = L"\"C:\\Program Files\\App\\bin\\corvane.exe\"";
+    // As on a system with long paths enabled for the process: the current
+    // directory may then be longer than 258 characters.
+    bool longPaths = false;
     std::uint64_t physicalMemory = 8ull << 30;
     std::optional<std::wstring> appData = L"C:\\Users\\user\\AppData\\Roaming";
     std::map<ErrorCode, std::wstring> errorTexts;
