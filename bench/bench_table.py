@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Turns bench_runner's per-run times into the benchmark table (Markdown).
+
+Times: median and min-max over the rounds. Ratios: taken within each round,
+between runs made next to each other, then the median and min-max of those.
+"""
+import argparse
+import collections
+import statistics
+import sys
+
+
+def read_runs(path):
+    """{name: {round: microseconds}}; a run that ended with an error stops the table."""
+    runs = collections.defaultdict(dict)
+    with open(path, encoding="utf-8") as results:
+        for line in results:
+            line = line.strip()
+            if not line:
+                continue
+            round_number, name, micros, exit_code = line.split("\t")
+            if exit_code != "0":
+                sys.exit(f"bench: {name} ended with exit code {exit_code} in round {round_number}")
+            runs[name][int(round_number)] = float(micros)
+    return runs
+
+
+def spread(values, unit):
+    values = sorted(values)
+    median = statistics.median(values)
+    if unit == "ms":
+        return f"{median / 1000:.1f} ms", f"{values[0] / 1000:.1f}–{values[-1] / 1000:.1f}"
+    return f"{median:.3f}", f"{values[0]:.3f}–{values[-1]:.3f}"
+
+
+def ratios(runs, upper, lower):
+    return [runs[upper][r] / runs[lower][r] for r in sorted(runs[upper]) if r in runs[lower]]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("--launch", "--handoff", "--rounds", "--warm-up", "--documents", "--wine", "--size",
+                   "--size-without-resources", "--boot-instructions", "--token-instructions"):
+        parser.add_argument(option, required=True)
+    args = parser.parse_args()
+    launch = read_runs(args.launch)
+    handoff = read_runs(args.handoff)
+
+    rows = []
+
+    def time_row(label, values):
+        rows.append((label, *spread(values, "ms"), ""))
+
+    def ratio_row(label, values, target):
+        median, extent = spread(values, "ratio")
+        met = "" if not target else (" met" if statistics.median(values) <= target else " missed")
+        rows.append((label, median, extent, f"≤ {target:.2f}{met}" if target else ""))
+
+    time_row("Launch: corvane.exe, javaw ends at once", launch["corvane"].values())
+    time_row("Launch: floor (CreateProcessW and wait)", launch["floor"].values())
+    time_row("Launch: batch file, start /wait", launch["batch"].values())
+    ratio_row("Launch ratio corvane / floor", ratios(launch, "corvane", "floor"), 1.05)
+    ratio_row("Launch ratio corvane / batch", ratios(launch, "corvane", "batch"), None)
+    time_row(f"Hand-off: follower, {args.documents} × 1 MiB", handoff["follower"].values())
+    time_row(f"Hand-off: cmd /c copy, {args.documents} × 1 MiB", handoff["copy"].values())
+    ratio_row("Hand-off ratio follower / copy", ratios(handoff, "follower", "copy"), 1.10)
+    rows.append(("Size: corvane.exe with resources", f"{int(args.size):,} bytes", "", ""))
+    rows.append(("Size: corvane.exe without resources",
+                 f"{int(args.size_without_resources):,} bytes" if args.size_without_resources
+                 else "not built (no CORVANE_WITH_RESOURCES option)", "", ""))
+
+    def count(text):
+        return f"{int(text):,}" if text.isdigit() else text
+
+    rows.append(("Instructions: applyBootFileBytes, 4 KB boot file", count(args.boot_instructions), "", ""))
+    rows.append(("Instructions: tokenizeCommandLine, 32,767 characters", count(args.token_instructions),
+                 "", ""))
+
+    print(f"{args.rounds} rounds after {args.warm_up} warm-up rounds, {args.wine}; "
+          "the hand-off copies into the existing incoming folder, emptied before every run.")
+    print()
+    print("| Measure | Median | Min–max | Target |")
+    print("|---|---:|---:|---|")
+    for row in rows:
+        print("| " + " | ".join(row) + " |")
+
+
+if __name__ == "__main__":
+    main()
