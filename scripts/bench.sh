@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# Measures the launcher side by side with the least that could do its work:
+#   1. launch: corvane.exe starting a javaw.exe that ends at once, against a
+#      launcher that only calls CreateProcessW and waits, and against a batch
+#      file with "start /wait";
+#   2. hand-off: a follower copying 100 documents of 1 MiB into the incoming
+#      folder, against "cmd /c copy" of the same documents into the same folder;
+#   3. size of corvane.exe, and the instructions its text rules take (callgrind).
+# Runs are timed from inside Wine by bench_runner.exe under one kept-alive Wine
+# server, in a Wine prefix of the benchmark's own (the launcher's mutex is
+# machine-wide within a Wine server, and must not turn anyone else's launcher
+# into a follower).
+#
+# Usage: scripts/bench.sh [rounds [warm-up rounds]]   (default 15 and 2)
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+cd "$repo_root"
+
+rounds=${1:-15}
+warm_up=${2:-2}
+documents=100
+
+ensure_packages "${build_packages[@]}" "${windows_packages[@]}" valgrind
+
+echo "== building" >&2
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j2 --target corvane standin_javaw bench_runner floor_launcher instant_javaw >/dev/null
+cmake -S . -B build/bench-native -DCMAKE_BUILD_TYPE=Release -DCORVANE_SANITIZE=OFF >/dev/null
+cmake --build build/bench-native -j2 --target rules_driver >/dev/null
+size_without_resources=""
+if grep -q 'CORVANE_WITH_RESOURCES' resources/CMakeLists.txt; then
+    cmake -S . -B build/bench-nores --toolchain "$repo_root/cmake/mingw-w64.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DCORVANE_WITH_RESOURCES=OFF >/dev/null
+    cmake --build build/bench-nores -j2 --target corvane >/dev/null
+    size_without_resources=$(stat -c %s build/bench-nores/corvane.exe)
+fi
+
+bench="$repo_root/build/bench"
+results="$bench/results"
+install="$bench/install"
+mkdir -p "$results"
+
+# The instructions of the text rules, natively: repeatable, unlike times.
+echo "== counting instructions" >&2
+instructions() {
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect="$1" \
+        build/bench-native/bench/rules_driver 2>&1 >/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+}
+boot_instructions=$(instructions 'corvane::applyBootFileBytes*')
+token_instructions=$(instructions 'corvane::tokenizeCommandLine*')
+[ "$(instructions 'corvane::applyBootFileBytes*')" = "$boot_instructions" ] || boot_instructions+=" (varies)"
+[ "$(instructions 'corvane::tokenizeCommandLine*')" = "$token_instructions" ] || token_instructions+=" (varies)"
+
+# The benchmark's own Wine prefix and one Wine server for the whole run.
+export WINEPREFIX="$bench/wineprefix"
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG="-all"
+unset DISPLAY
+mkdir -p "$WINEPREFIX"
+wineserver -p >/dev/null 2>&1 || true
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "== creating the Wine prefix in $WINEPREFIX" >&2
+    wineboot -i >/dev/null 2>&1 || true
+fi
+
+first_launcher=""
+release="$bench/release-java"
+finish() {
+    if [ -n "$first_launcher" ]; then
+        touch "$release"
+        wait "$first_launcher" 2>/dev/null || true
+    fi
+    rm -rf "$incoming_unix"
+    wineserver -k >/dev/null 2>&1 || true
+}
+incoming_unix="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming/.corvane/system/incoming"
+trap finish EXIT
+
+# A sample installation whose javaw.exe is, by turns, the recording stand-in
+# and the one that ends at once.
+rm -rf "$install"
+mkdir -p "$install/bin" "$install/lib" "$install/jre/bin"
+cp build/windows/corvane.exe "$install/bin/"
+cp build/windows/bench/floor_launcher.exe build/windows/bench/bench_runner.exe "$bench/"
+for jar in corvane ui third-party; do echo "not really a jar" > "$install/lib/$jar.jar"; done
+printf '%s\r\n' "# corvane.boot for the benchmark" \
+    "install_dir=$(windows_path "$install")" \
+    "jrehome=$(windows_path "$install/jre")" \
+    'lib-classpath=lib\corvane.jar;lib\ui.jar;lib\third-party.jar' \
+    'default_options=-Dfile.encoding=UTF-8 -Xss2m' > "$install/corvane.boot"
+
+runner() { wine "$bench/bench_runner.exe" "$@"; }
+plan_line() { printf '%s\t%s\t%s\t%s\n' "$@"; }
+
+# The launcher's Java command line, as the recording stand-in receives it; the
+# floor and the batch file start exactly this one.
+cp build/windows/tests/tools/javaw.exe "$install/jre/bin/javaw.exe"
+report="$bench/javaw-report.txt"
+rm -f "$report"
+export CORVANE_STANDIN_REPORT=$(windows_path "$report")
+wine "$install/bin/corvane.exe"
+java_command=$(sed -n 's/^commandline=//p' "$report" | tr -d '\r')
+java_directory=$(sed -n 's/^directory=//p' "$report" | tr -d '\r')
+[ -n "$java_command" ] || { echo "bench: the launcher started no javaw" >&2; exit 1; }
+
+printf '@start "" /wait %s\r\n' "$java_command" > "$bench/launch.cmd"
+{
+    plan_line corvane "$(windows_path "$bench")" "" "\"$(windows_path "$install/bin/corvane.exe")\""
+    plan_line floor "$java_directory" "" "\"$(windows_path "$bench/floor_launcher.exe")\" $java_command"
+    plan_line batch "$java_directory" "" "C:\\windows\\system32\\cmd.exe /c \"$(windows_path "$bench/launch.cmd")\""
+} > "$bench/launch.plan"
+
+# Each of the three must hand the stand-in the same command line in the same
+# directory. "start" passes the arguments on re-quoted, the same arguments to
+# Java: its line is compared without quotes and without the ".exe" it adds.
+rm -f "$report"
+runner "$(windows_path "$bench/launch.plan")" 1 0 >/dev/null
+if [ "$(grep -c '^start' "$report")" -ne 3 ] || [ "$(grep -cxF "commandline=$java_command" "$report")" -ne 2 ] ||
+    [ "$(grep '^commandline=' "$report" | sed 's/"//g; s/javaw\.exe /javaw /' | sort -u | wc -l)" -ne 1 ] ||
+    [ "$(grep '^directory=' "$report" | sort -u | wc -l)" -ne 1 ]; then
+    echo "bench: the three launches do not start the same Java command:" >&2
+    cat "$report" >&2
+    exit 1
+fi
+unset CORVANE_STANDIN_REPORT
+
+echo "== launch: $rounds rounds after $warm_up warm-up rounds" >&2
+cp build/windows/bench/javaw.exe "$install/jre/bin/javaw.exe"
+runner "$(windows_path "$bench/launch.plan")" "$rounds" "$warm_up" > "$results/launch.tsv"
+
+# The documents, made once and kept.
+docs="$bench/docs"
+mkdir -p "$docs"
+for n in $(seq -f '%03g' 1 $documents); do
+    [ "$(stat -c %s "$docs/document-$n.bin" 2>/dev/null)" = 1048576 ] ||
+        head -c 1048576 /dev/urandom > "$docs/document-$n.bin"
+done
+
+# A first launcher whose "Java" waits, for the whole hand-off benchmark.
+echo "== hand-off: $rounds rounds after $warm_up warm-up rounds" >&2
+cp build/windows/tests/tools/javaw.exe "$install/jre/bin/javaw.exe"
+rm -f "$report" "$release"
+CORVANE_STANDIN_REPORT=$(windows_path "$report") CORVANE_STANDIN_HOLD_FILE=$(windows_path "$release") \
+    wine "$install/bin/corvane.exe" &
+first_launcher=$!
+for _ in $(seq 1 300); do grep -q '^end' "$report" 2>/dev/null && break; sleep 0.1; done
+grep -q '^end' "$report" 2>/dev/null || { echo "bench: the first launcher did not start Java" >&2; exit 1; }
+
+# Both sides copy into the existing incoming folder, emptied before every run.
+rm -rf "$incoming_unix"
+mkdir -p "$incoming_unix"
+incoming="C:\\users\\$(whoami)\\AppData\\Roaming\\.corvane\\system\\incoming"
+follower="\"$(windows_path "$install/bin/corvane.exe")\""
+for n in $(seq -f '%03g' 1 $documents); do follower+=" -I \"$(windows_path "$docs/document-$n.bin")\""; done
+{
+    plan_line follower "$(windows_path "$docs")" "$incoming" "$follower"
+    plan_line copy "$(windows_path "$docs")" "$incoming" \
+        "C:\\windows\\system32\\cmd.exe /c copy /b /y \"$(windows_path "$docs")\\*.bin\" \"$incoming\\\""
+} > "$bench/handoff.plan"
+# The follower must really hand every document over before it is timed.
+head -n 1 "$bench/handoff.plan" > "$bench/handoff-check.plan"
+runner "$(windows_path "$bench/handoff-check.plan")" 1 0 >/dev/null
+for n in $(seq -f '%03g' 1 $documents); do
+    cmp -s "$docs/document-$n.bin" "$incoming_unix/document-$n.bin" ||
+        { echo "bench: the follower did not hand document-$n.bin over" >&2; exit 1; }
+done
+
+mutex=$(sed -n 's/.*kInstanceMutexName = L"\(.*\)";.*/\1/p' launcher/instance_guard.h | sed 's/\\\\/\\/g')
+runner "$(windows_path "$bench/handoff.plan")" "$rounds" "$warm_up" "$mutex" > "$results/handoff.tsv"
+copied=$(find "$incoming_unix" -type f | wc -l)
+[ "$copied" -eq "$documents" ] || { echo "bench: $copied documents in the incoming folder, not $documents" >&2; exit 1; }
+[ "$(grep -c '^start' "$report")" -eq 1 ] || { echo "bench: a follower started Java" >&2; exit 1; }
+
+python3 bench/bench_table.py \
+    --launch "$results/launch.tsv" --handoff "$results/handoff.tsv" \
+    --rounds "$rounds" --warm-up "$warm_up" --documents "$documents" \
+    --wine "$(wine --version)" \
+    --size "$(stat -c %s build/windows/corvane.exe)" --size-without-resources "$size_without_resources" \
+    --boot-instructions "$boot_instructions" --token-instructions "$token_instructions"
