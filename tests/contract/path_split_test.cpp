@@ -80,7 +80,9 @@ TEST(PathSplit, KeepsLongPartsWhole) {
 #ifdef _WIN32
 
 PathParts runtimeSplit(const std::wstring& path) {
-    wchar_t drive[_MAX_DRIVE], directory[_MAX_DIR], name[_MAX_FNAME], extension[_MAX_EXT];
+    // Room for any part, so that a runtime that copied a long part whole
+    // would show it rather than write past the buffers.
+    static wchar_t drive[4096], directory[4096], name[4096], extension[4096];
     _wsplitpath(path.c_str(), drive, directory, name, extension);
     return {drive, directory, name, extension};
 }
@@ -90,23 +92,10 @@ TEST(PathSplit, AgreesWithTheRuntimeWherePartsFit) {
         EXPECT_EQ(partsOf(splitPath(c.path)), partsOf(runtimeSplit(c.path))) << c.path;
 }
 
-void ignoreInvalidParameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned, uintptr_t) {}
-
-// The runtime gives four empty parts for a part that does not fit, which
-// would make a long path look like an empty one. Only its bounded form can be
-// asked: the plain one writes past the parts' buffers under some runtimes.
+// The runtime gives four empty parts when one is too long, which would make a
+// long path look like an empty one; ours keeps them (above).
 TEST(PathSplit, RuntimeEmptiesEveryPartWhenOneIsTooLong) {
-    const _invalid_parameter_handler previous = _set_invalid_parameter_handler(ignoreInvalidParameter);
-    for (const SplitCase& c : partsTooLong()) {
-        wchar_t drive[_MAX_DRIVE] = L"?", directory[_MAX_DIR] = L"?", name[_MAX_FNAME] = L"?",
-                extension[_MAX_EXT] = L"?";
-        EXPECT_NE(_wsplitpath_s(c.path.c_str(), drive, _MAX_DRIVE, directory, _MAX_DIR, name, _MAX_FNAME, extension,
-                                _MAX_EXT),
-                  0)
-            << c.path;
-        EXPECT_EQ(partsOf({drive, directory, name, extension}), partsOf({})) << c.path;
-    }
-    _set_invalid_parameter_handler(previous);
+    for (const SplitCase& c : partsTooLong()) EXPECT_EQ(partsOf(runtimeSplit(c.path)), partsOf({})) << c.path;
 }
 
 #endif
