@@ -1,5 +1,7 @@
 #include "launcher/launcher.h"
 
+#include "handoff/command_line.h"
+#include "handoff/incoming_folder.h"
 #include "launcher/fatal_error.h"
 #include "launcher/home_directory.h"
 #include "launcher/installation_check.h"
@@ -20,8 +22,9 @@ std::wstring Launcher::locateBootFile() {
 int Launcher::run() {
     parseConfigFile(platform_, locateBootFile(), settings_);
 
-    // Documents named on the command line are handed over here, in every
-    // launcher, first or follower. (Arrives with the document hand-off.)
+    // Documents are handed over by every launcher, first or follower.
+    tokenizeCommandLine(commandLineTail(platform_.commandLine()), fileList_);
+    if (!fileList_.empty()) handOffFiles(platform_, disk_, fileList_);
 
     if (!guard_.anotherLauncherRunning()) {
         sizeJavaHeap(platform_, settings_.defaultOptions);

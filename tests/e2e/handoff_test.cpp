@@ -1,0 +1,217 @@
+// Documents handed over by the real launcher under Wine: into the incoming
+// folder, from first launchers and followers alike.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "installation.h"
+#include "launcher_run.h"
+
+namespace corvane::e2e {
+namespace {
+
+std::wstring appDataFolder() {
+    wchar_t folder[MAX_PATH] = {};
+    ::SHGetSpecialFolderPathW(nullptr, folder, CSIDL_APPDATA, FALSE);
+    return folder;
+}
+
+std::wstring incomingFolder() { return appDataFolder() + L"\\.corvane\\system\\incoming"; }
+
+std::vector<std::wstring> incomingNames() {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((incomingFolder() + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string incomingBytes(const std::wstring& name) { return readBytes(incomingFolder() + L"\\" + name); }
+
+// Each test starts with no incoming folder and leaves none behind.
+class HandOff : public testing::Test {
+protected:
+    HandOff() {
+        removeTree(appDataFolder() + L"\\.corvane");
+        const std::wstring& root = installation.root();
+        installation.writeBoot("install_dir=" + std::string(root.begin(), root.end()) +
+                               "\nlib-classpath=lib\\a.jar\n");
+        installation.makeDirectory(L"docs");
+    }
+    ~HandOff() override { removeTree(appDataFolder() + L"\\.corvane"); }
+
+    std::wstring document(const std::wstring& name, const std::string& bytes) {
+        installation.writeFile(L"docs\\" + name, bytes);
+        return installation.path(L"docs\\" + name);
+    }
+
+    Installation installation;
+};
+
+TEST_F(HandOff, FirstLauncherCopiesBeforeJavaStarts) {
+    const std::wstring a = document(L"report.txt", "quarterly\r\n");
+    const std::wstring b = document(L"My Notes.txt", std::string("\0\x1a\xff", 3));
+    ScopedEnvironment list(L"CORVANE_STANDIN_LIST", incomingFolder());
+    const RunOutcome outcome = installation.run(L"-I \"" + a + L"\" -I '" + b + L"'");
+    EXPECT_EQ(outcome.exitCode, 0u);
+    EXPECT_TRUE(outcome.boxes.empty());
+    const auto starts = installation.standInStarts();
+    ASSERT_EQ(starts.size(), 1u);
+    // The stand-in listed the incoming folder as it started: the documents were there.
+    EXPECT_EQ(starts[0].listing, L"My Notes.txt|report.txt");
+    EXPECT_EQ(incomingBytes(L"report.txt"), "quarterly\r\n");
+    EXPECT_EQ(incomingBytes(L"My Notes.txt"), std::string("\0\x1a\xff", 3));
+    // Documents never reach the Java command line.
+    EXPECT_EQ(starts[0].commandLine.find(L"report"), std::wstring::npos);
+}
+
+TEST_F(HandOff, NamesInAnyScriptArriveByteIdentical) {
+    const std::wstring names[] = {L"\u041e\u0442\u0447\u0451\u0442.txt", L"\u6587\u66f8 \u2116.txt",
+                                  L"smile \U0001F600.txt"};
+    std::wstring arguments;
+    for (const std::wstring& name : names) {
+        std::string bytes = "content of ";
+        bytes.append(reinterpret_cast<const char*>(name.data()), name.size() * sizeof(wchar_t));
+        arguments += L" -I \"" + document(name, bytes) + L"\"";
+    }
+    EXPECT_EQ(installation.run(arguments).exitCode, 0u);
+    for (const std::wstring& name : names) {
+        std::string bytes = "content of ";
+        bytes.append(reinterpret_cast<const char*>(name.data()), name.size() * sizeof(wchar_t));
+        EXPECT_EQ(incomingBytes(name), bytes) << name;
+    }
+}
+
+TEST_F(HandOff, RelativeQuotedAndDuplicatedPaths) {
+    document(L"rel.txt", "relative");
+    document(L"a b.txt", "blanks");
+    // Started from <root>\docs: relative paths are taken from there.
+    const RunOutcome outcome =
+        installation.run(L"-I rel.txt -I \"a b.txt\" -I rel.txt -x ignored", L"docs");
+    EXPECT_EQ(outcome.exitCode, 0u);
+    EXPECT_EQ(incomingNames(), (std::vector<std::wstring>{L"a b.txt", L"rel.txt"}));
+    EXPECT_EQ(incomingBytes(L"rel.txt"), "relative");
+    EXPECT_EQ(installation.standInStarts().size(), 1u);
+}
+
+TEST_F(HandOff, MissingDocumentStopsTheCopiesBehindItButNotTheLaunch) {
+    const std::wstring first = document(L"first.txt", "1");
+    const std::wstring last = document(L"last.txt", "3");
+    const RunOutcome outcome = installation.run(L"-I \"" + first + L"\" -I \"" +
+                                                installation.path(L"docs\\missing.txt") + L"\" -I \"" +
+                                                last + L"\"");
+    EXPECT_EQ(outcome.exitCode, 0u);
+    EXPECT_TRUE(outcome.boxes.empty());
+    EXPECT_EQ(incomingNames(), std::vector<std::wstring>{L"first.txt"});
+    EXPECT_EQ(installation.standInStarts().size(), 1u);
+}
+
+TEST_F(HandOff, LaterDocumentOfTheSameNameReplacesTheEarlier) {
+    installation.makeDirectory(L"docs\\old");
+    installation.makeDirectory(L"docs\\new");
+    installation.writeFile(L"docs\\old\\same.txt", "old");
+    installation.writeFile(L"docs\\new\\same.txt", "new and longer");
+    EXPECT_EQ(installation.run(L"-I \"" + installation.path(L"docs\\old\\same.txt") + L"\"").exitCode, 0u);
+    EXPECT_EQ(incomingBytes(L"same.txt"), "old");
+    EXPECT_EQ(installation.run(L"-I \"" + installation.path(L"docs\\new\\same.txt") + L"\"").exitCode, 0u);
+    EXPECT_EQ(incomingBytes(L"same.txt"), "new and longer");
+}
+
+TEST_F(HandOff, BlockedIncomingFolderIsSilentAndTheLaunchGoesOn) {
+    // A file stands where the ".corvane" folder belongs.
+    const std::wstring blocker = appDataFolder() + L"\\.corvane";
+    HANDLE file = ::CreateFileW(blocker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ::CloseHandle(file);
+    const RunOutcome outcome = installation.run(L"-I \"" + document(L"a.txt", "a") + L"\"");
+    EXPECT_EQ(outcome.exitCode, 0u);
+    EXPECT_TRUE(outcome.boxes.empty());
+    EXPECT_EQ(installation.standInStarts().size(), 1u);
+}
+
+TEST_F(HandOff, MissingBootFileHandsNothingOver) {
+    removeTree(installation.bootFile());
+    const RunOutcome outcome = installation.run(L"-I \"" + document(L"a.txt", "a") + L"\"");
+    EXPECT_EQ(outcome.exitCode, 2u);
+    ASSERT_EQ(outcome.boxes.size(), 1u);
+    EXPECT_FALSE(exists(incomingFolder()));
+}
+
+TEST_F(HandOff, EmptyPathCreatesTheFolderAndCopiesNothing) {
+    EXPECT_EQ(installation.run(L"-I \"\"").exitCode, 0u);
+    EXPECT_TRUE(exists(incomingFolder()));
+    EXPECT_TRUE(incomingNames().empty());
+}
+
+// A first launcher waits on Java; followers hand documents over meanwhile.
+class WithRunningApplication : public HandOff {
+protected:
+    WithRunningApplication()
+        : started_(L"corvane-e2e-started-" + std::to_wstring(::GetCurrentProcessId())),
+          hold_(L"corvane-e2e-hold-" + std::to_wstring(::GetCurrentProcessId())),
+          startedEvent_(::CreateEventW(nullptr, TRUE, FALSE, started_.c_str())),
+          holdEvent_(::CreateEventW(nullptr, TRUE, FALSE, hold_.c_str())),
+          announce_(L"CORVANE_STANDIN_STARTED", started_),
+          wait_(L"CORVANE_STANDIN_HOLD", hold_),
+          first_(installation.launcher(), L"", installation.root()) {}
+    ~WithRunningApplication() override {
+        ::SetEvent(holdEvent_);
+        ::CloseHandle(startedEvent_);
+        ::CloseHandle(holdEvent_);
+    }
+
+    bool applicationStarted() { return ::WaitForSingleObject(startedEvent_, 60000) == WAIT_OBJECT_0; }
+    RunOutcome closeApplication() {
+        ::SetEvent(holdEvent_);
+        return first_.finish();
+    }
+
+private:
+    std::wstring started_, hold_;
+    HANDLE startedEvent_, holdEvent_;
+    ScopedEnvironment announce_, wait_;
+    RunningProgram first_;
+};
+
+TEST_F(WithRunningApplication, FollowerHandsOverAndStartsNothing) {
+    ASSERT_TRUE(applicationStarted());
+    const RunOutcome follower = installation.run(L"-I \"" + document(L"late.txt", "late") + L"\"");
+    EXPECT_EQ(follower.exitCode, 0u);
+    EXPECT_TRUE(follower.boxes.empty());
+    EXPECT_EQ(incomingBytes(L"late.txt"), "late");
+    EXPECT_EQ(closeApplication().exitCode, 0u);
+    EXPECT_EQ(installation.standInStarts().size(), 1u);
+}
+
+TEST_F(WithRunningApplication, EightFollowersAtOnce) {
+    ASSERT_TRUE(applicationStarted());
+    std::vector<std::unique_ptr<RunningProgram>> followers;
+    for (int i = 0; i < 8; ++i) {
+        const std::string bytes(100000 + i, static_cast<char>('a' + i));
+        const std::wstring path = document(L"doc" + std::to_wstring(i) + L".bin", bytes);
+        followers.push_back(std::make_unique<RunningProgram>(installation.launcher(), L"-I \"" + path + L"\"",
+                                                             installation.root()));
+    }
+    for (auto& follower : followers) {
+        const RunOutcome outcome = follower->finish();
+        EXPECT_EQ(outcome.exitCode, 0u);
+        EXPECT_TRUE(outcome.boxes.empty());
+    }
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(incomingBytes(L"doc" + std::to_wstring(i) + L".bin"),
+                  std::string(100000 + i, static_cast<char>('a' + i)));
+    EXPECT_EQ(closeApplication().exitCode, 0u);
+    EXPECT_EQ(installation.standInStarts().size(), 1u);
+}
+
+}  // namespace
+}  // namespace corvane::e2e
