@@ -87,9 +87,11 @@ bool CDiskObject::CreateDirectoryTree(const std::wstring& path) {
 
     // Levels are built below the drive, below "\\server" for a network path,
     // or below nothing for a root-relative path on a network current directory.
+    // Behind a drive, two backslashes are no server: a path qualified on a
+    // drive root ("D:\\sub") has them.
     std::wstring root = parts.drive;
     std::wstring directory = parts.directory;
-    if (isNetworkDirectoryPart(directory)) {
+    if (root.empty() && isNetworkDirectoryPart(directory)) {
         const std::size_t serverEnd = directory.find(L'\\', 2);
         root = directory.substr(0, serverEnd);
         directory.erase(0, serverEnd + 1);

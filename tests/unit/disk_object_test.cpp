@@ -252,6 +252,9 @@ TEST_F(DiskObject, CreateDirectoryTreeGoesLevelByLevelFromTheRoot) {
         {kProject, L"C:rel\\a", {L"C:\\rel", L"C:\\rel\\a"}, L"C:\\rel\\a", L"C:\\rel\\a"},
         {kProject, L"C:\\a\\\\b", {L"C:\\a", L"C:\\a\\", L"C:\\a\\\\b"}, L"C:\\a\\\\b", L"C:\\a\\b"},
         {kShareDir, L"\\a\\b", {L"\\a", L"\\a\\b"}, L"\\a\\b", L"\\\\srv\\share\\a\\b"},
+        // On a drive root a relative path qualifies to "D:\\new\\": the
+        // levels stay on the drive, no server named "new" is asked.
+        {L"D:\\", L"new\\sub", {L"D:\\new", L"D:\\new\\sub"}, L"D:\\new\\sub", L"D:\\new\\sub"},
     };
     for (const Case& c : cases) {
         platform.currentDirectoryPath = c.currentDirectory;
