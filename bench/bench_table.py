@@ -58,8 +58,11 @@ def main():
 
     time_row("Launch: corvane.exe, javaw ends at once", launch["corvane"].values())
     time_row("Launch: floor (CreateProcessW and wait)", launch["floor"].values())
+    time_row("Launch: floor with the C runtime", launch["runtime"].values())
     time_row("Launch: batch file, start /wait", launch["batch"].values())
     ratio_row("Launch ratio corvane / floor", ratios(launch, "corvane", "floor"), 1.05)
+    ratio_row("Launch ratio floor with the C runtime / floor", ratios(launch, "runtime", "floor"), None)
+    ratio_row("Launch ratio corvane / floor with the C runtime", ratios(launch, "corvane", "runtime"), None)
     ratio_row("Launch ratio corvane / batch", ratios(launch, "corvane", "batch"), None)
     time_row(f"Hand-off: follower, {args.documents} × 1 MiB", handoff["follower"].values())
     time_row(f"Hand-off: cmd /c copy, {args.documents} × 1 MiB", handoff["copy"].values())

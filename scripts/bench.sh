@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Measures the launcher side by side with the least that could do its work:
 #   1. launch: corvane.exe starting a javaw.exe that ends at once, against a
-#      launcher that only calls CreateProcessW and waits, and against a batch
-#      file with "start /wait";
+#      launcher that only calls CreateProcessW and waits (without the C
+#      runtime: the floor; and with it), and against a batch file with
+#      "start /wait";
 #   2. hand-off: a follower copying 100 documents of 1 MiB into the incoming
 #      folder, against "cmd /c copy" of the same documents into the same folder;
 #   3. size of corvane.exe, and the instructions its text rules take (callgrind).
@@ -11,20 +12,20 @@
 # machine-wide within a Wine server, and must not turn anyone else's launcher
 # into a follower).
 #
-# Usage: scripts/bench.sh [rounds [warm-up rounds]]   (default 15 and 2)
+# Usage: scripts/bench.sh [rounds [warm-up rounds]]   (default 30 and 3)
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
 
-rounds=${1:-15}
-warm_up=${2:-2}
+rounds=${1:-30}
+warm_up=${2:-3}
 documents=100
 
 ensure_packages "${build_packages[@]}" "${windows_packages[@]}" valgrind
 
 echo "== building" >&2
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j2 --target corvane standin_javaw bench_runner floor_launcher instant_javaw >/dev/null
+cmake --build --preset windows -j2 --target corvane standin_javaw bench_runner floor_launcher floor_launcher_runtime instant_javaw >/dev/null
 cmake -S . -B build/bench-native -DCMAKE_BUILD_TYPE=Release -DCORVANE_SANITIZE=OFF >/dev/null
 cmake --build build/bench-native -j2 --target rules_driver >/dev/null
 size_without_resources=""
@@ -81,7 +82,7 @@ trap finish EXIT
 rm -rf "$install"
 mkdir -p "$install/bin" "$install/lib" "$install/jre/bin"
 cp build/windows/corvane.exe "$install/bin/"
-cp build/windows/bench/floor_launcher.exe build/windows/bench/bench_runner.exe "$bench/"
+cp build/windows/bench/{floor_launcher,floor_launcher_runtime,bench_runner}.exe "$bench/"
 for jar in corvane ui third-party; do echo "not really a jar" > "$install/lib/$jar.jar"; done
 printf '%s\r\n' "# corvane.boot for the benchmark" \
     "install_dir=$(windows_path "$install")" \
@@ -107,18 +108,19 @@ printf '@start "" /wait %s\r\n' "$java_command" > "$bench/launch.cmd"
 {
     plan_line corvane "$(windows_path "$bench")" "" "\"$(windows_path "$install/bin/corvane.exe")\""
     plan_line floor "$java_directory" "" "\"$(windows_path "$bench/floor_launcher.exe")\" $java_command"
+    plan_line runtime "$java_directory" "" "\"$(windows_path "$bench/floor_launcher_runtime.exe")\" $java_command"
     plan_line batch "$java_directory" "" "C:\\windows\\system32\\cmd.exe /c \"$(windows_path "$bench/launch.cmd")\""
 } > "$bench/launch.plan"
 
-# Each of the three must hand the stand-in the same command line in the same
+# Each of the four must hand the stand-in the same command line in the same
 # directory. "start" passes the arguments on re-quoted, the same arguments to
 # Java: its line is compared without quotes and without the ".exe" it adds.
 rm -f "$report"
 runner "$(windows_path "$bench/launch.plan")" 1 0 >/dev/null
-if [ "$(grep -c '^start' "$report")" -ne 3 ] || [ "$(grep -cxF "commandline=$java_command" "$report")" -ne 2 ] ||
+if [ "$(grep -c '^start' "$report")" -ne 4 ] || [ "$(grep -cxF "commandline=$java_command" "$report")" -ne 3 ] ||
     [ "$(grep '^commandline=' "$report" | sed 's/"//g; s/javaw\.exe /javaw /' | sort -u | wc -l)" -ne 1 ] ||
     [ "$(grep '^directory=' "$report" | sort -u | wc -l)" -ne 1 ]; then
-    echo "bench: the three launches do not start the same Java command:" >&2
+    echo "bench: the four launches do not start the same Java command:" >&2
     cat "$report" >&2
     exit 1
 fi
