@@ -19,3 +19,7 @@ trap stop_wine EXIT
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j2
 xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset windows
+
+echo "== fuzz targets, a short bounded run each"
+ensure_packages clang libclang-rt-14-dev
+"$repo_root/scripts/fuzz.sh" 20

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets and runs each of them for the given number of
+# seconds (default 60), at low priority and at most two at once.
+#
+#   scripts/fuzz.sh [seconds-per-target] [target...]
+#
+# The seeds in fuzz/corpus/<target> are only read; what a run learns goes to
+# build/fuzz/corpus/<target>, so that a later run starts from there. A finding
+# is kept as build/fuzz/findings/<target>/crash-* (or leak-, timeout-, oom-)
+# and makes the script fail: fix it and add the input to fuzz/corpus/<target>.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+cd "$repo_root"
+
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(boot_file command_line path_rules)
+
+ensure_packages cmake make clang libclang-rt-14-dev
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j2
+
+declare -A max_len=([boot_file]=8192 [command_line]=8192 [path_rules]=1024)
+
+run_target() {
+    local target=$1
+    local work="build/fuzz/corpus/$target" findings="build/fuzz/findings/$target"
+    local log="build/fuzz/$target.log"
+    mkdir -p "$work" "$findings"
+    local status=0
+    nice -n 19 "build/fuzz/fuzz/fuzz_$target" "$work" "fuzz/corpus/$target" \
+        -dict="fuzz/$target.dict" -max_len="${max_len[$target]}" -max_total_time="$seconds" \
+        -timeout=10 -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$findings/" \
+        >"$log" 2>&1 || status=$?
+    local executions
+    executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    if [ "$status" -ne 0 ]; then
+        echo "fuzz_$target: FINDING after ${executions:-?} executions (log: $log)"
+        grep -E 'invariant broken|ERROR:|SUMMARY:|Test unit written' "$log" | head -5 || true
+        return 1
+    fi
+    echo "fuzz_$target: ${executions:-?} executions in ${seconds} s, no finding"
+}
+
+failed=0
+pids=()
+for target in "${targets[@]}"; do
+    # Two at once: wait for the older of two running targets first.
+    if [ ${#pids[@]} -ge 2 ]; then
+        wait "${pids[0]}" || failed=1
+        pids=("${pids[@]:1}")
+    fi
+    run_target "$target" &
+    pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+exit $failed
