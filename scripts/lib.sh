@@ -34,8 +34,12 @@ use_wine() {
         echo "Creating the Wine prefix in $WINEPREFIX"
         wineboot -i >/dev/null 2>&1 || true
     fi
-    # One Wine server for the whole run: every program start then skips its start-up.
+    # One Wine server for the whole run: every program start then skips its
+    # start-up. Its service processes are started here too, with their output
+    # going nowhere: started by a test, they would keep the test runner's
+    # output pipe open for as long as the server lives.
     wineserver -p >/dev/null 2>&1 || true
+    wine cmd.exe /c exit >/dev/null 2>&1 </dev/null || true
 }
 
 stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
