@@ -23,6 +23,9 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j2
 
 declare -A max_len=([boot_file]=8192 [command_line]=8192 [path_rules]=1024)
+# The path rules allocate a great deal; without the fill of new blocks and
+# with a smaller quarantine they run more than twice as fast.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-max_malloc_fill_size=0:quarantine_size_mb=32:malloc_context_size=8}
 
 run_target() {
     local target=$1
