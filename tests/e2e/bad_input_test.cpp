@@ -2,8 +2,8 @@
 // directives, a megabyte boot line, the longest command line, long document
 // paths, device names and a box text past 410 characters. Each ends in a
 // clear box or the documented silence, never in a hang or a crash.
-#include <shlobj.h>
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ std::string narrow(const std::wstring& ascii) {
 
 // Each test starts with no incoming folder and leaves none behind.
 class BadInput : public testing::Test {
-  protected:
+protected:
     BadInput() {
         removeTree(appData());
         installation.makeDirectory(L"docs");

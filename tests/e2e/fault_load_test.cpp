@@ -1,9 +1,9 @@
 // Faults and load under Wine: a Java process that crashes or is killed,
 // documents that cannot be read, a target that cannot be replaced, a document
 // of 200 MB, and 32 followers at once while the application runs.
+#include <windows.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
-#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ FileDigest digestOf(const std::wstring& path) {
 // dialog is turned off for the test, and the debugger's report is kept off
 // the test's output.
 class QuietCrashes {
-  public:
+public:
     QuietCrashes() {
         ::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\WineDbg", 0, nullptr, 0,
                           KEY_ALL_ACCESS, nullptr, &key_, nullptr);
@@ -109,7 +109,7 @@ class QuietCrashes {
         ::RegCloseKey(key_);
     }
 
-  private:
+private:
     HKEY key_ = nullptr;
     DWORD previous_ = 0;
     bool hadPrevious_ = false;
@@ -118,7 +118,7 @@ class QuietCrashes {
 
 // Each test starts with no incoming folder and leaves none behind.
 class FaultAndLoad : public testing::Test {
-  protected:
+protected:
     FaultAndLoad() {
         removeTree(appDataFolder() + L"\\.corvane");
         const std::wstring& root = installation.root();
@@ -165,7 +165,7 @@ TEST_F(FaultAndLoad, CrashedJavaEndsTheLauncherWithZero) {
 
 // A first launcher that waits on Java, as the user's running application.
 class WithHeldJava : public FaultAndLoad {
-  protected:
+protected:
     WithHeldJava()
         : started_(L"corvane-fault-started-" + std::to_wstring(::GetCurrentProcessId())),
           hold_(L"corvane-fault-hold-" + std::to_wstring(::GetCurrentProcessId())),
@@ -186,7 +186,7 @@ class WithHeldJava : public FaultAndLoad {
         return first_.finish();
     }
 
-  private:
+private:
     std::wstring started_, hold_;
     HANDLE startedEvent_, holdEvent_;
     ScopedEnvironment announce_, wait_;

@@ -28,7 +28,7 @@ struct Outcome {
 
 // An installation in C:\App, documents in C:\docs, the launcher started from C:\docs.
 class BadInput : public testing::Test {
-  protected:
+protected:
     BadInput() {
         machine.addVolume(L"C:");
         machine.addDirectory(L"C:\\App\\bin");
