@@ -59,10 +59,10 @@ export WINEDEBUG="-all"
 unset DISPLAY
 mkdir -p "$WINEPREFIX"
 wineserver -p >/dev/null 2>&1 || true
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "== creating the Wine prefix in $WINEPREFIX" >&2
-    wineboot -i >/dev/null 2>&1 || true
-fi
+# Wine's services start with the first program and keep its output open:
+# they get none, so that the script's own output ends with the script.
+[ -f "$WINEPREFIX/system.reg" ] || echo "== creating the Wine prefix in $WINEPREFIX" >&2
+wineboot -i </dev/null >/dev/null 2>&1 || true
 
 first_launcher=""
 release="$bench/release-java"
