@@ -54,6 +54,17 @@ SeenBox read(HWND box) {
     return seen;
 }
 
+// A box is visible a moment before its text and buttons are in place (the
+// first box in a new Wine prefix takes longest): read it once they are.
+SeenBox readWhenLaidOut(HWND box) {
+    SeenBox seen = read(box);
+    for (int waited = 0; waited < 5000 && (seen.text.empty() || seen.buttons.empty()); waited += 50) {
+        ::Sleep(50);
+        seen = read(box);
+    }
+    return seen;
+}
+
 }  // namespace
 
 RunningProgram::RunningProgram(const std::wstring& program, const std::wstring& arguments,
@@ -101,8 +112,7 @@ RunOutcome RunningProgram::finish(DWORD timeoutMilliseconds) {
         ::EnumWindows(collectBox, reinterpret_cast<LPARAM>(&search));
         for (HWND box : search.boxes) {
             if (!answered.insert(box).second) continue;
-            ::Sleep(50);  // let the box finish laying out its controls
-            outcome.boxes.push_back(read(box));
+            outcome.boxes.push_back(readWhenLaidOut(box));
             ::PostMessageW(box, WM_COMMAND, IDOK, 0);
         }
     }
