@@ -42,6 +42,7 @@ def main():
     for option in ("--launch", "--handoff", "--rounds", "--warm-up", "--documents", "--wine", "--size",
                    "--size-without-resources", "--boot-instructions", "--token-instructions"):
         parser.add_argument(option, required=True)
+    parser.add_argument("--load", nargs=2, required=True, metavar=("BEFORE", "AFTER"))
     args = parser.parse_args()
     launch = read_runs(args.launch)
     handoff = read_runs(args.handoff)
@@ -79,8 +80,9 @@ def main():
     rows.append(("Instructions: tokenizeCommandLine, 32,767 characters", count(args.token_instructions),
                  "", ""))
 
-    print(f"{args.rounds} rounds after {args.warm_up} warm-up rounds, {args.wine}; "
-          "the hand-off copies into the existing incoming folder, emptied before every run.")
+    print(f"{args.rounds} rounds after {args.warm_up} warm-up rounds, {args.wine}, load average "
+          f"{args.load[0]} before and {args.load[1]} after (this run counts too); the hand-off "
+          "copies into the existing incoming folder, emptied before every run.")
     print()
     print("| Measure | Median | Min–max | Target |")
     print("|---|---:|---:|---|")

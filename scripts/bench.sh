@@ -17,6 +17,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
 
+load_before=$(cut -d' ' -f1 /proc/loadavg)
 rounds=${1:-30}
 warm_up=${2:-3}
 documents=100
@@ -176,6 +177,6 @@ copied=$(find "$incoming_unix" -type f | wc -l)
 python3 bench/bench_table.py \
     --launch "$results/launch.tsv" --handoff "$results/handoff.tsv" \
     --rounds "$rounds" --warm-up "$warm_up" --documents "$documents" \
-    --wine "$(wine --version)" \
+    --wine "$(wine --version)" --load "$load_before" "$(cut -d' ' -f1 /proc/loadavg)" \
     --size "$(stat -c %s build/windows/corvane.exe)" --size-without-resources "$size_without_resources" \
     --boot-instructions "$boot_instructions" --token-instructions "$token_instructions"
