@@ -166,35 +166,11 @@ TEST_F(FaultAndLoad, CrashedJavaEndsTheLauncherWithZero) {
 // A first launcher that waits on Java, as the user's running application.
 class WithHeldJava : public FaultAndLoad {
 protected:
-    WithHeldJava()
-        : started_(L"corvane-fault-started-" + std::to_wstring(::GetCurrentProcessId())),
-          hold_(L"corvane-fault-hold-" + std::to_wstring(::GetCurrentProcessId())),
-          startedEvent_(::CreateEventW(nullptr, TRUE, FALSE, started_.c_str())),
-          holdEvent_(::CreateEventW(nullptr, TRUE, FALSE, hold_.c_str())),
-          announce_(L"CORVANE_STANDIN_STARTED", started_),
-          wait_(L"CORVANE_STANDIN_HOLD", hold_),
-          first_(installation.launcher(), L"", installation.root()) {}
-    ~WithHeldJava() override {
-        ::SetEvent(holdEvent_);
-        ::CloseHandle(startedEvent_);
-        ::CloseHandle(holdEvent_);
-    }
-
-    bool javaStarted() { return ::WaitForSingleObject(startedEvent_, 60000) == WAIT_OBJECT_0; }
-    RunOutcome releaseJava() {
-        ::SetEvent(holdEvent_);
-        return first_.finish();
-    }
-
-private:
-    std::wstring started_, hold_;
-    HANDLE startedEvent_, holdEvent_;
-    ScopedEnvironment announce_, wait_;
-    RunningProgram first_;
+    RunningApplication application{installation};
 };
 
 TEST_F(WithHeldJava, KilledJavaEndsTheLauncherWithZero) {
-    ASSERT_TRUE(javaStarted());
+    ASSERT_TRUE(application.javaStarted());
     EXPECT_TRUE(launcherMutexExists());
     // The stand-in is the child of the launcher that this test started.
     const std::vector<DWORD> launchers = childrenNamed(::GetCurrentProcessId(), L"corvane.exe");
@@ -209,7 +185,7 @@ TEST_F(WithHeldJava, KilledJavaEndsTheLauncherWithZero) {
 
     // Letting go of a Java that is gone changes nothing for this launcher; it
     // keeps the next stand-in from waiting.
-    const RunOutcome outcome = releaseJava();
+    const RunOutcome outcome = application.close();
     EXPECT_FALSE(outcome.timedOut);
     EXPECT_EQ(outcome.exitCode, 0u);
     EXPECT_TRUE(outcome.boxes.empty());
@@ -327,7 +303,7 @@ TEST_F(FaultAndLoad, DocumentOf200MegabytesArrivesWhole) {
 // 32 followers, started at once while the application runs, each with four
 // documents of its own: all 128 arrive byte for byte, no second Java starts.
 TEST_F(WithHeldJava, ThirtyTwoFollowersAtOnce) {
-    ASSERT_TRUE(javaStarted());
+    ASSERT_TRUE(application.javaStarted());
     constexpr int kFollowers = 32, kDocumentsEach = 4;
     auto contentOf = [](int follower, int document) {
         std::string bytes(1000 + 997 * (follower * kDocumentsEach + document), '\0');
@@ -359,7 +335,7 @@ TEST_F(WithHeldJava, ThirtyTwoFollowersAtOnce) {
         for (int d = 0; d < kDocumentsEach; ++d)
             EXPECT_EQ(incoming(nameOf(f, d)), contentOf(f, d)) << f << " " << d;
 
-    const RunOutcome first = releaseJava();
+    const RunOutcome first = application.close();
     EXPECT_EQ(first.exitCode, 0u);
     EXPECT_EQ(installation.standInStarts().size(), 1u);
 }

@@ -155,45 +155,21 @@ TEST_F(HandOff, EmptyPathCreatesTheFolderAndCopiesNothing) {
 // A first launcher waits on Java; followers hand documents over meanwhile.
 class WithRunningApplication : public HandOff {
 protected:
-    WithRunningApplication()
-        : started_(L"corvane-e2e-started-" + std::to_wstring(::GetCurrentProcessId())),
-          hold_(L"corvane-e2e-hold-" + std::to_wstring(::GetCurrentProcessId())),
-          startedEvent_(::CreateEventW(nullptr, TRUE, FALSE, started_.c_str())),
-          holdEvent_(::CreateEventW(nullptr, TRUE, FALSE, hold_.c_str())),
-          announce_(L"CORVANE_STANDIN_STARTED", started_),
-          wait_(L"CORVANE_STANDIN_HOLD", hold_),
-          first_(installation.launcher(), L"", installation.root()) {}
-    ~WithRunningApplication() override {
-        ::SetEvent(holdEvent_);
-        ::CloseHandle(startedEvent_);
-        ::CloseHandle(holdEvent_);
-    }
-
-    bool applicationStarted() { return ::WaitForSingleObject(startedEvent_, 60000) == WAIT_OBJECT_0; }
-    RunOutcome closeApplication() {
-        ::SetEvent(holdEvent_);
-        return first_.finish();
-    }
-
-private:
-    std::wstring started_, hold_;
-    HANDLE startedEvent_, holdEvent_;
-    ScopedEnvironment announce_, wait_;
-    RunningProgram first_;
+    RunningApplication application{installation};
 };
 
 TEST_F(WithRunningApplication, FollowerHandsOverAndStartsNothing) {
-    ASSERT_TRUE(applicationStarted());
+    ASSERT_TRUE(application.javaStarted());
     const RunOutcome follower = installation.run(L"-I \"" + document(L"late.txt", "late") + L"\"");
     EXPECT_EQ(follower.exitCode, 0u);
     EXPECT_TRUE(follower.boxes.empty());
     EXPECT_EQ(incomingBytes(L"late.txt"), "late");
-    EXPECT_EQ(closeApplication().exitCode, 0u);
+    EXPECT_EQ(application.close().exitCode, 0u);
     EXPECT_EQ(installation.standInStarts().size(), 1u);
 }
 
 TEST_F(WithRunningApplication, EightFollowersAtOnce) {
-    ASSERT_TRUE(applicationStarted());
+    ASSERT_TRUE(application.javaStarted());
     std::vector<std::unique_ptr<RunningProgram>> followers;
     for (int i = 0; i < 8; ++i) {
         const std::string bytes(100000 + i, static_cast<char>('a' + i));
@@ -209,7 +185,7 @@ TEST_F(WithRunningApplication, EightFollowersAtOnce) {
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(incomingBytes(L"doc" + std::to_wstring(i) + L".bin"),
                   std::string(100000 + i, static_cast<char>('a' + i)));
-    EXPECT_EQ(closeApplication().exitCode, 0u);
+    EXPECT_EQ(application.close().exitCode, 0u);
     EXPECT_EQ(installation.standInStarts().size(), 1u);
 }
 

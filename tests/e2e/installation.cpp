@@ -172,4 +172,45 @@ RunOutcome Installation::run(const std::wstring& arguments, const std::wstring& 
     return runToEnd(launcher(), arguments, fromFolder.empty() ? root_ : path(fromFolder));
 }
 
+UniqueEvent::UniqueEvent(const std::wstring& name)
+    : handle_(::CreateEventW(nullptr, TRUE, FALSE, name.c_str())) {}
+
+UniqueEvent::~UniqueEvent() {
+    if (handle_ != nullptr) ::CloseHandle(handle_);
+}
+
+void UniqueEvent::set() const { ::SetEvent(handle_); }
+
+bool UniqueEvent::waitFor(unsigned long milliseconds) const {
+    return ::WaitForSingleObject(handle_, milliseconds) == WAIT_OBJECT_0;
+}
+
+namespace {
+
+std::wstring uniqueEventName(const wchar_t* purpose) {
+    static std::atomic<int> counter{0};
+    return L"corvane-e2e-" + std::wstring(purpose) + L"-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+           std::to_wstring(++counter);
+}
+
+}  // namespace
+
+RunningApplication::RunningApplication(const Installation& installation)
+    : startedName_(uniqueEventName(L"started")),
+      holdName_(uniqueEventName(L"hold")),
+      started_(startedName_),
+      hold_(holdName_),
+      announce_(L"CORVANE_STANDIN_STARTED", startedName_),
+      wait_(L"CORVANE_STANDIN_HOLD", holdName_),
+      launcher_(installation.launcher(), L"", installation.root()) {}
+
+RunningApplication::~RunningApplication() { hold_.set(); }
+
+bool RunningApplication::javaStarted() { return started_.waitFor(60000); }
+
+RunOutcome RunningApplication::close() {
+    hold_.set();
+    return launcher_.finish();
+}
+
 }  // namespace corvane::e2e

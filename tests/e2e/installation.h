@@ -33,6 +33,20 @@ private:
     bool hadPrevious_;
 };
 
+// A named manual-reset event, closed when the object goes.
+class UniqueEvent {
+public:
+    explicit UniqueEvent(const std::wstring& name);
+    UniqueEvent(const UniqueEvent&) = delete;
+    UniqueEvent& operator=(const UniqueEvent&) = delete;
+    ~UniqueEvent();
+    void set() const;
+    bool waitFor(unsigned long milliseconds) const;
+
+private:
+    void* handle_;
+};
+
 class Installation {
 public:
     Installation();
@@ -61,6 +75,27 @@ private:
     std::wstring root_;
     ScopedEnvironment report_;
     ScopedEnvironment path_;
+};
+
+// The user's application, open: a first launcher whose stand-in Java keeps
+// running until it is closed, while followers start.
+class RunningApplication {
+public:
+    explicit RunningApplication(const Installation& installation);
+    RunningApplication(const RunningApplication&) = delete;
+    RunningApplication& operator=(const RunningApplication&) = delete;
+    ~RunningApplication();
+
+    // Waits (up to a minute) until Java has started.
+    bool javaStarted();
+    // Lets Java end and waits for the first launcher.
+    RunOutcome close();
+
+private:
+    std::wstring startedName_, holdName_;
+    UniqueEvent started_, hold_;
+    ScopedEnvironment announce_, wait_;
+    RunningProgram launcher_;
 };
 
 // The directory of the build's programs (corvane.exe at its top).

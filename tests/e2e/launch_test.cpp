@@ -134,30 +134,19 @@ TEST(Launch, JavawInTheStartingFolderIsNotRun) {
 TEST(Launch, FollowerStartsNothingWhileTheFirstWaits) {
     Installation installation;
     installation.writeBoot(bootWith(installation, ""));
-    const std::wstring started = L"corvane-e2e-started-" + std::to_wstring(::GetCurrentProcessId());
-    const std::wstring hold = L"corvane-e2e-hold-" + std::to_wstring(::GetCurrentProcessId());
-    HANDLE startedEvent = ::CreateEventW(nullptr, TRUE, FALSE, started.c_str());
-    HANDLE holdEvent = ::CreateEventW(nullptr, TRUE, FALSE, hold.c_str());
-    ScopedEnvironment announce(L"CORVANE_STANDIN_STARTED", started);
-    ScopedEnvironment wait(L"CORVANE_STANDIN_HOLD", hold);
-
-    RunningProgram first(installation.launcher(), L"", installation.root());
-    ASSERT_EQ(::WaitForSingleObject(startedEvent, 60000), WAIT_OBJECT_0);
-    const RunOutcome follower = installation.run();
-    ::SetEvent(holdEvent);
-    const RunOutcome firstOutcome = first.finish();
-
-    EXPECT_EQ(follower.exitCode, 0u);
-    EXPECT_TRUE(follower.boxes.empty());
-    EXPECT_EQ(firstOutcome.exitCode, 0u);
-    EXPECT_EQ(installation.standInStarts().size(), 1u);
+    {
+        RunningApplication application(installation);
+        ASSERT_TRUE(application.javaStarted());
+        const RunOutcome follower = installation.run();
+        const RunOutcome first = application.close();
+        EXPECT_EQ(follower.exitCode, 0u);
+        EXPECT_TRUE(follower.boxes.empty());
+        EXPECT_EQ(first.exitCode, 0u);
+        EXPECT_EQ(installation.standInStarts().size(), 1u);
+    }
     // The first launcher has ended, so the next one is a first launcher again.
-    ::ResetEvent(holdEvent);
-    ::SetEvent(holdEvent);
     EXPECT_EQ(installation.run().exitCode, 0u);
     EXPECT_EQ(installation.standInStarts().size(), 2u);
-    ::CloseHandle(startedEvent);
-    ::CloseHandle(holdEvent);
 }
 
 }  // namespace
