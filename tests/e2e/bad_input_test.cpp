@@ -3,36 +3,16 @@
 // paths, device names and a box text past 410 characters. Each ends in a
 // clear box or the documented silence, never in a hang or a crash.
 #include <windows.h>
-#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
+#include "incoming.h"
 #include "installation.h"
 #include "launcher/fatal_error.h"
 #include "launcher_run.h"
 
 namespace corvane::e2e {
 namespace {
-
-std::wstring incomingFolder() {
-    wchar_t folder[MAX_PATH] = {};
-    ::SHGetSpecialFolderPathW(nullptr, folder, CSIDL_APPDATA, FALSE);
-    return std::wstring(folder) + L"\\.corvane\\system\\incoming";
-}
-
-// The names in the incoming folder, as a listing shows them.
-std::vector<std::wstring> incomingNames() {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    const HANDLE search = ::FindFirstFileW((incomingFolder() + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
-    return names;
-}
 
 std::wstring systemText(DWORD code) {
     wchar_t* buffer = nullptr;
@@ -48,31 +28,7 @@ std::string narrow(const std::wstring& ascii) {
     return std::string(ascii.begin(), ascii.end());
 }
 
-// Each test starts with no incoming folder and leaves none behind.
-class BadInput : public testing::Test {
-protected:
-    BadInput() {
-        removeTree(appData());
-        installation.makeDirectory(L"docs");
-    }
-    ~BadInput() override { removeTree(appData()); }
-
-    static std::wstring appData() {
-        const std::wstring incoming = incomingFolder();
-        return incoming.substr(0, incoming.size() - std::wstring(L"\\system\\incoming").size());
-    }
-
-    std::string goodBoot() const {
-        return "install_dir=" + narrow(installation.root()) + "\nlib-classpath=lib\\a.jar\n";
-    }
-
-    std::wstring document(const std::wstring& relative, const std::string& bytes) {
-        installation.writeFile(L"docs\\" + relative, bytes);
-        return installation.path(L"docs\\" + relative);
-    }
-
-    Installation installation;
-};
+using BadInput = WithDocuments;
 
 TEST_F(BadInput, FormatDirectivesInTheInstallDirectoryAreShownLiterally) {
     const std::string installDir = narrow(installation.root()) + "\\%s%n%d%x";
@@ -92,7 +48,7 @@ TEST_F(BadInput, FormatDirectivesInOptionsAndClasspathReachJavaLiterally) {
                            "\nlib-classpath=lib\\%s.jar\ndefault_options=-Dx=%s%n%d\n");
     const RunOutcome outcome = installation.run();
     EXPECT_EQ(outcome.exitCode, 0u);
-    EXPECT_TRUE(outcome.boxes.empty());
+    EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
     const auto starts = installation.standInStarts();
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_NE(starts[0].commandLine.find(L" -Dx=%s%n%d -Xmx"), std::wstring::npos);
@@ -107,7 +63,7 @@ TEST_F(BadInput, MegabyteBootLines) {
                            "default_options=-Dv=" + std::string(1 << 20, 'y') + "\n");
     const RunOutcome outcome = installation.run();
     EXPECT_EQ(outcome.exitCode, 0u);
-    EXPECT_TRUE(outcome.boxes.empty());
+    EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
     const auto starts = installation.standInStarts();
     ASSERT_EQ(starts.size(), 1u);
     const std::wstring firstPiece = L"-Dv=" + std::wstring(2047 - 20, L'y');
@@ -137,7 +93,7 @@ TEST_F(BadInput, LongestCommandLineHandsOverEveryDocument) {
 
     const RunOutcome outcome = installation.run(arguments, L"docs");
     EXPECT_EQ(outcome.exitCode, 0u);
-    EXPECT_TRUE(outcome.boxes.empty());
+    EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
     EXPECT_EQ(installation.standInStarts().size(), 1u);
     for (std::size_t i = 0; i < names.size(); ++i)
         ASSERT_EQ(readBytes(incomingFolder() + L"\\" + names[i]), "content " + std::to_string(i))
@@ -156,7 +112,7 @@ TEST_F(BadInput, DocumentPathPast260Characters) {
     const RunOutcome outcome =
         installation.run(L"-I \"" + path + L"\" -I \"" + document(L"after.txt", "after") + L"\"");
     EXPECT_EQ(outcome.exitCode, 0u);
-    EXPECT_TRUE(outcome.boxes.empty());
+    EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
     EXPECT_EQ(installation.standInStarts().size(), 1u);
     EXPECT_EQ(readBytes(incomingFolder() + L"\\long path.txt"), "far down");
     EXPECT_EQ(readBytes(incomingFolder() + L"\\after.txt"), "after");
@@ -178,7 +134,7 @@ TEST_F(BadInput, DeviceNamesAreSilentAndDoNotHang) {
             L"-I before.txt -I " + std::wstring(device) + L" -I after.txt", L"docs");
         EXPECT_FALSE(outcome.timedOut);
         EXPECT_EQ(outcome.exitCode, 0u);
-        EXPECT_TRUE(outcome.boxes.empty());
+        EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
         EXPECT_EQ(installation.standInStarts().size(), ++starts);
         EXPECT_EQ(readBytes(incomingFolder() + L"\\before.txt"), "before");
         EXPECT_EQ(incomingNames(), std::vector<std::wstring>{L"before.txt"});

@@ -10,22 +10,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "incoming.h"
 #include "installation.h"
 #include "launcher/instance_guard.h"
 #include "launcher_run.h"
 
 namespace corvane::e2e {
 namespace {
-
-std::wstring appDataFolder() {
-    wchar_t folder[MAX_PATH] = {};
-    ::SHGetSpecialFolderPathW(nullptr, folder, CSIDL_APPDATA, FALSE);
-    return folder;
-}
-
-std::wstring incomingFolder() {
-    return appDataFolder() + L"\\.corvane\\system\\incoming";
-}
 
 bool launcherMutexExists() {
     const HANDLE mutex = ::OpenMutexW(SYNCHRONIZE, FALSE, kInstanceMutexName);
@@ -116,26 +107,9 @@ private:
     HANDLE nul_, output_, error_;
 };
 
-// Each test starts with no incoming folder and leaves none behind.
-class FaultAndLoad : public testing::Test {
+class FaultAndLoad : public WithDocuments {
 protected:
-    FaultAndLoad() {
-        removeTree(appDataFolder() + L"\\.corvane");
-        const std::wstring& root = installation.root();
-        installation.writeBoot("install_dir=" + std::string(root.begin(), root.end()) +
-                               "\nlib-classpath=lib\\a.jar\n");
-        installation.makeDirectory(L"docs");
-    }
-    ~FaultAndLoad() override { removeTree(appDataFolder() + L"\\.corvane"); }
-
-    std::wstring document(const std::wstring& name, const std::string& bytes) {
-        installation.writeFile(L"docs\\" + name, bytes);
-        return installation.path(L"docs\\" + name);
-    }
     std::wstring quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-    std::string incoming(const std::wstring& name) {
-        return readBytes(incomingFolder() + L"\\" + name);
-    }
 
     // After the first launcher has ended the mutex is gone, and the next
     // launcher is a first launcher again: it starts Java.
@@ -147,7 +121,6 @@ protected:
         EXPECT_EQ(installation.standInStarts().size(), startsBefore + 1);
     }
 
-    Installation installation;
 };
 
 TEST_F(FaultAndLoad, CrashedJavaEndsTheLauncherWithZero) {
@@ -157,7 +130,7 @@ TEST_F(FaultAndLoad, CrashedJavaEndsTheLauncherWithZero) {
         const RunOutcome outcome = installation.run();
         EXPECT_FALSE(outcome.timedOut);
         EXPECT_EQ(outcome.exitCode, 0u);
-        EXPECT_TRUE(outcome.boxes.empty());
+        EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
         EXPECT_EQ(installation.standInStarts().size(), 1u);
     }
     expectTheNextStartIsAFirstLauncher();
@@ -188,7 +161,7 @@ TEST_F(WithHeldJava, KilledJavaEndsTheLauncherWithZero) {
     const RunOutcome outcome = application.close();
     EXPECT_FALSE(outcome.timedOut);
     EXPECT_EQ(outcome.exitCode, 0u);
-    EXPECT_TRUE(outcome.boxes.empty());
+    EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
     expectTheNextStartIsAFirstLauncher();
 }
 
@@ -222,9 +195,9 @@ TEST_F(FaultAndLoad, UnreadableDocumentStopsTheCopiesBehindIt) {
                                                     quoted(blocked) + L" -I " + quoted(after));
         if (holder != INVALID_HANDLE_VALUE) ::CloseHandle(holder);
         EXPECT_EQ(outcome.exitCode, 0u);
-        EXPECT_TRUE(outcome.boxes.empty());
+        EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
         EXPECT_EQ(installation.standInStarts().size(), startsBefore + 1);
-        EXPECT_EQ(incoming(L"first.txt"), "first");
+        EXPECT_EQ(incomingBytes(L"first.txt"), "first");
         EXPECT_FALSE(exists(incomingFolder() + L"\\blocked.txt"));
         EXPECT_FALSE(exists(incomingFolder() + L"\\after.txt"));
     }
@@ -262,10 +235,10 @@ TEST_F(FaultAndLoad, ReadOnlyTargetStopsTheCopiesBehindIt) {
                          quoted(document(L"after.txt", "after")));
     if (holder != nullptr) ::CloseHandle(holder);
     EXPECT_EQ(outcome.exitCode, 0u);
-    EXPECT_TRUE(outcome.boxes.empty());
+    EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
     EXPECT_EQ(installation.standInStarts().size(), 1u);
-    EXPECT_EQ(incoming(L"first.txt"), "first");
-    EXPECT_EQ(incoming(L"report.txt"), "earlier");
+    EXPECT_EQ(incomingBytes(L"first.txt"), "first");
+    EXPECT_EQ(incomingBytes(L"report.txt"), "earlier");
     EXPECT_FALSE(exists(incomingFolder() + L"\\after.txt"));
 }
 
@@ -292,7 +265,7 @@ TEST_F(FaultAndLoad, DocumentOf200MegabytesArrivesWhole) {
 
     const RunOutcome outcome = installation.run(L"-I " + quoted(path));
     EXPECT_EQ(outcome.exitCode, 0u);
-    EXPECT_TRUE(outcome.boxes.empty());
+    EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
     const FileDigest source = digestOf(path);
     EXPECT_EQ(source.size, std::uint64_t(kSize));
     const FileDigest arrived = digestOf(incomingFolder() + L"\\big.bin");
@@ -329,11 +302,11 @@ TEST_F(WithHeldJava, ThirtyTwoFollowersAtOnce) {
         const RunOutcome outcome = followers[f]->finish();
         EXPECT_FALSE(outcome.timedOut);
         EXPECT_EQ(outcome.exitCode, 0u);
-        EXPECT_TRUE(outcome.boxes.empty());
+        EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
     }
     for (int f = 0; f < kFollowers; ++f)
         for (int d = 0; d < kDocumentsEach; ++d)
-            EXPECT_EQ(incoming(nameOf(f, d)), contentOf(f, d)) << f << " " << d;
+            EXPECT_EQ(incomingBytes(nameOf(f, d)), contentOf(f, d)) << f << " " << d;
 
     const RunOutcome first = application.close();
     EXPECT_EQ(first.exitCode, 0u);

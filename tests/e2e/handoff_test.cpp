@@ -1,61 +1,20 @@
 // Documents handed over by the real launcher under Wine: into the incoming
 // folder, from first launchers and followers alike.
 #include <windows.h>
-#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 
+#include "incoming.h"
 #include "installation.h"
 #include "launcher_run.h"
 
 namespace corvane::e2e {
 namespace {
 
-std::wstring appDataFolder() {
-    wchar_t folder[MAX_PATH] = {};
-    ::SHGetSpecialFolderPathW(nullptr, folder, CSIDL_APPDATA, FALSE);
-    return folder;
-}
-
-std::wstring incomingFolder() { return appDataFolder() + L"\\.corvane\\system\\incoming"; }
-
-std::vector<std::wstring> incomingNames() {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE search = ::FindFirstFileW((incomingFolder() + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string incomingBytes(const std::wstring& name) { return readBytes(incomingFolder() + L"\\" + name); }
-
-// Each test starts with no incoming folder and leaves none behind.
-class HandOff : public testing::Test {
-protected:
-    HandOff() {
-        removeTree(appDataFolder() + L"\\.corvane");
-        const std::wstring& root = installation.root();
-        installation.writeBoot("install_dir=" + std::string(root.begin(), root.end()) +
-                               "\nlib-classpath=lib\\a.jar\n");
-        installation.makeDirectory(L"docs");
-    }
-    ~HandOff() override { removeTree(appDataFolder() + L"\\.corvane"); }
-
-    std::wstring document(const std::wstring& name, const std::string& bytes) {
-        installation.writeFile(L"docs\\" + name, bytes);
-        return installation.path(L"docs\\" + name);
-    }
-
-    Installation installation;
-};
+using HandOff = WithDocuments;
 
 TEST_F(HandOff, FirstLauncherCopiesBeforeJavaStarts) {
     const std::wstring a = document(L"report.txt", "quarterly\r\n");
@@ -63,7 +22,7 @@ TEST_F(HandOff, FirstLauncherCopiesBeforeJavaStarts) {
     ScopedEnvironment list(L"CORVANE_STANDIN_LIST", incomingFolder());
     const RunOutcome outcome = installation.run(L"-I \"" + a + L"\" -I '" + b + L"'");
     EXPECT_EQ(outcome.exitCode, 0u);
-    EXPECT_TRUE(outcome.boxes.empty());
+    EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
     const auto starts = installation.standInStarts();
     ASSERT_EQ(starts.size(), 1u);
     // The stand-in listed the incoming folder as it started: the documents were there.
@@ -110,7 +69,7 @@ TEST_F(HandOff, MissingDocumentStopsTheCopiesBehindItButNotTheLaunch) {
                                                 installation.path(L"docs\\missing.txt") + L"\" -I \"" +
                                                 last + L"\"");
     EXPECT_EQ(outcome.exitCode, 0u);
-    EXPECT_TRUE(outcome.boxes.empty());
+    EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
     EXPECT_EQ(incomingNames(), std::vector<std::wstring>{L"first.txt"});
     EXPECT_EQ(installation.standInStarts().size(), 1u);
 }
@@ -134,7 +93,7 @@ TEST_F(HandOff, BlockedIncomingFolderIsSilentAndTheLaunchGoesOn) {
     ::CloseHandle(file);
     const RunOutcome outcome = installation.run(L"-I \"" + document(L"a.txt", "a") + L"\"");
     EXPECT_EQ(outcome.exitCode, 0u);
-    EXPECT_TRUE(outcome.boxes.empty());
+    EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
     EXPECT_EQ(installation.standInStarts().size(), 1u);
 }
 
@@ -162,7 +121,7 @@ TEST_F(WithRunningApplication, FollowerHandsOverAndStartsNothing) {
     ASSERT_TRUE(application.javaStarted());
     const RunOutcome follower = installation.run(L"-I \"" + document(L"late.txt", "late") + L"\"");
     EXPECT_EQ(follower.exitCode, 0u);
-    EXPECT_TRUE(follower.boxes.empty());
+    EXPECT_TRUE(follower.boxes.empty()) << describe(follower);
     EXPECT_EQ(incomingBytes(L"late.txt"), "late");
     EXPECT_EQ(application.close().exitCode, 0u);
     EXPECT_EQ(installation.standInStarts().size(), 1u);
@@ -180,7 +139,7 @@ TEST_F(WithRunningApplication, EightFollowersAtOnce) {
     for (auto& follower : followers) {
         const RunOutcome outcome = follower->finish();
         EXPECT_EQ(outcome.exitCode, 0u);
-        EXPECT_TRUE(outcome.boxes.empty());
+        EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
     }
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(incomingBytes(L"doc" + std::to_wstring(i) + L".bin"),

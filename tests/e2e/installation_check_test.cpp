@@ -94,7 +94,7 @@ TEST(InstallationCheck, JreHomeWithBlanksStartsItsJavaw) {
 
     const RunOutcome outcome = installation.run();
     EXPECT_EQ(outcome.exitCode, 0u);
-    EXPECT_TRUE(outcome.boxes.empty());
+    EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
     const auto starts = installation.standInStarts();
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].module, installation.path(L"Program Files\\Java\\bin\\javaw.exe"));
@@ -139,7 +139,7 @@ TEST(InstallationCheck, RelativeAndForwardSlashSettingsKeepTheirText) {
 
         const RunOutcome outcome = installation.run(L"", c.fromFolder);
         EXPECT_EQ(outcome.exitCode, 0u);
-        EXPECT_TRUE(outcome.boxes.empty());
+        EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
         const auto starts = installation.standInStarts();
         ASSERT_EQ(starts.size(), 1u);
         EXPECT_EQ(starts[0].module, installation.path(L"jre\\bin\\javaw.exe"));

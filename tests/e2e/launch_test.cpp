@@ -70,7 +70,7 @@ TEST(Launch, StartsTheBareJavawWithTheBuiltCommandLine) {
         installation.writeBoot(bootWith(installation, c.options));
         const RunOutcome outcome = installation.run();
         EXPECT_EQ(outcome.exitCode, 0u);
-        EXPECT_TRUE(outcome.boxes.empty());
+        EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
         const auto starts = installation.standInStarts();
         ASSERT_EQ(starts.size(), 1u);
         EXPECT_EQ(starts[0].module, installation.path(L"jre\\bin\\javaw.exe"));
@@ -113,7 +113,7 @@ TEST(Launch, JavaExitCodeIsNotPassedOn) {
         ScopedEnvironment exitCode(L"CORVANE_STANDIN_EXIT", code);
         const RunOutcome outcome = installation.run();
         EXPECT_EQ(outcome.exitCode, 0u) << code;
-        EXPECT_TRUE(outcome.boxes.empty());
+        EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
         EXPECT_EQ(installation.standInStarts().size(), 1u);
     }
 }
@@ -140,7 +140,7 @@ TEST(Launch, FollowerStartsNothingWhileTheFirstWaits) {
         const RunOutcome follower = installation.run();
         const RunOutcome first = application.close();
         EXPECT_EQ(follower.exitCode, 0u);
-        EXPECT_TRUE(follower.boxes.empty());
+        EXPECT_TRUE(follower.boxes.empty()) << describe(follower);
         EXPECT_EQ(first.exitCode, 0u);
         EXPECT_EQ(installation.standInStarts().size(), 1u);
     }

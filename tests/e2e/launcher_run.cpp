@@ -120,6 +120,12 @@ RunOutcome RunningProgram::finish(DWORD timeoutMilliseconds) {
     return outcome;
 }
 
+std::wstring describe(const RunOutcome& outcome) {
+    std::wstring text = L"exit code " + std::to_wstring(outcome.exitCode) + (outcome.timedOut ? L" (timed out)" : L"");
+    for (const SeenBox& box : outcome.boxes) text += L"\nbox \"" + box.caption + L"\": " + box.text;
+    return text;
+}
+
 RunOutcome runToEnd(const std::wstring& program, const std::wstring& arguments,
                     const std::wstring& directory) {
     RunningProgram running(program, arguments, directory);

@@ -42,6 +42,9 @@ private:
     DWORD processId_ = 0;
 };
 
+// The boxes seen, for a failure message.
+std::wstring describe(const RunOutcome& outcome);
+
 // Starts, answers every box and waits.
 RunOutcome runToEnd(const std::wstring& program, const std::wstring& arguments,
                     const std::wstring& directory);
