@@ -7,7 +7,8 @@
 //
 // Usage: bench_runner <plan file> <rounds> <warm-up rounds> [<mutex name>]
 // The plan is UTF-8, one command per line, fields separated by tabs:
-//   <name> TAB <working directory> TAB <folder emptied before each run, or nothing> TAB <command line>
+//   <name> TAB <working directory> TAB <folder emptied before each run, or nothing> TAB <command
+//   line>
 // With a mutex name the runner stops, before any run, when no such mutex exists.
 #include <windows.h>
 
@@ -43,7 +44,8 @@ std::vector<Command> readPlan(const char* path) {
     if (file == nullptr) fail("cannot open the plan", path, 0);
     std::string bytes;
     char buffer[65536];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.append(buffer, got);
     std::fclose(file);
 
     std::vector<Command> plan;
@@ -63,7 +65,8 @@ std::vector<Command> readPlan(const char* path) {
             fields.push_back(line.substr(from, tab - from));
             from = tab + 1;
         }
-        plan.push_back({fields[0], fromUtf8(fields[1]), fromUtf8(fields[2]), fromUtf8(line.substr(from))});
+        plan.push_back(
+            {fields[0], fromUtf8(fields[1]), fromUtf8(fields[2]), fromUtf8(line.substr(from))});
     }
     if (plan.empty()) fail("the plan is empty:", path, 0);
     return plan;
@@ -76,14 +79,16 @@ void emptyFolder(const std::wstring& folder) {
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         const std::wstring path = folder + L"\\" + found.cFileName;
-        if (!::DeleteFileW(path.c_str())) fail("cannot empty the folder before a run:", "", ::GetLastError());
+        if (!::DeleteFileW(path.c_str()))
+            fail("cannot empty the folder before a run:", "", ::GetLastError());
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
 }
 
 void requireMutex(const std::wstring& name) {
     HANDLE mutex = ::OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
-    if (mutex == nullptr) fail("the mutex that must exist before each run is gone", "", ::GetLastError());
+    if (mutex == nullptr)
+        fail("the mutex that must exist before each run is gone", "", ::GetLastError());
     ::CloseHandle(mutex);
 }
 
@@ -101,7 +106,8 @@ double timeRun(const Command& command, HANDLE nul, LARGE_INTEGER frequency, DWOR
     ::QueryPerformanceCounter(&before);
     if (!::CreateProcessW(nullptr, writable.data(), nullptr, nullptr, TRUE,
                           CREATE_NO_WINDOW | NORMAL_PRIORITY_CLASS, nullptr,
-                          command.directory.empty() ? nullptr : command.directory.c_str(), &startup, &info))
+                          command.directory.empty() ? nullptr : command.directory.c_str(), &startup,
+                          &info))
         fail("cannot start", command.name, ::GetLastError());
     ::WaitForSingleObject(info.hProcess, INFINITE);
     ::QueryPerformanceCounter(&after);
@@ -117,7 +123,8 @@ double timeRun(const Command& command, HANDLE nul, LARGE_INTEGER frequency, DWOR
 
 int main(int argc, char** argv) {
     if (argc < 4 || argc > 5) {
-        std::fprintf(stderr, "usage: bench_runner <plan file> <rounds> <warm-up rounds> [<mutex name>]\n");
+        std::fprintf(stderr,
+                     "usage: bench_runner <plan file> <rounds> <warm-up rounds> [<mutex name>]\n");
         return 2;
     }
     const std::vector<Command> plan = readPlan(argv[1]);
@@ -126,8 +133,9 @@ int main(int argc, char** argv) {
     const std::wstring mutexName = argc == 5 ? fromUtf8(argv[4]) : std::wstring();
 
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-    HANDLE nul = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               &inheritable, OPEN_EXISTING, 0, nullptr);
+    HANDLE nul =
+        ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      &inheritable, OPEN_EXISTING, 0, nullptr);
     if (nul == INVALID_HANDLE_VALUE) fail("cannot open", "NUL", ::GetLastError());
     LARGE_INTEGER frequency;
     ::QueryPerformanceFrequency(&frequency);

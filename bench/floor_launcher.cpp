@@ -27,7 +27,8 @@ UINT startAndWait() {
     // The tail lies in this process's own writable copy of its command line,
     // which CreateProcessW may modify.
     if (!::CreateProcessW(nullptr, commandTail(), nullptr, nullptr, TRUE,
-                          CREATE_NO_WINDOW | NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &info))
+                          CREATE_NO_WINDOW | NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup,
+                          &info))
         return ::GetLastError();
     ::WaitForSingleObject(info.hProcess, INFINITE);
     ::CloseHandle(info.hThread);

@@ -23,9 +23,10 @@ std::string bootFileBytes() {
         "lib-classpath=lib\\corvane.jar;lib\\ui.jar;lib\\third-party.jar;lib\\help.jar\r\n"
         "default_options=-Dfile.encoding=UTF-8 -Xss2m -Dsun.java2d.d3d=false\r\n";
     for (int line = 0; bytes.size() < kBootFileBytes; ++line) {
-        const std::string next = line % 4 == 3
-            ? "install_dir=\"C:\\Program Files\\Corvane " + std::to_string(line) + "\"   \r\n"
-            : "# Previous setting " + std::to_string(line) + ", kept for reference by the installer\r\n";
+        const std::string next = line % 4 == 3 ? "install_dir=\"C:\\Program Files\\Corvane " +
+                                                     std::to_string(line) + "\"   \r\n"
+                                               : "# Previous setting " + std::to_string(line) +
+                                                     ", kept for reference by the installer\r\n";
         bytes += next.substr(0, kBootFileBytes - bytes.size());
     }
     return bytes;
@@ -35,8 +36,8 @@ std::wstring commandLine(std::size_t& documents) {
     std::wstring text = L"\"C:\\Program Files\\Corvane\\bin\\corvane.exe\"";
     documents = 0;
     for (;;) {
-        const std::wstring token =
-            L" -I \"C:\\Users\\someone\\Documents\\Quarterly report " + std::to_wstring(documents) + L".txt\"";
+        const std::wstring token = L" -I \"C:\\Users\\someone\\Documents\\Quarterly report " +
+                                   std::to_wstring(documents) + L".txt\"";
         if (text.size() + token.size() > kCommandLineCharacters) break;
         text += token;
         ++documents;

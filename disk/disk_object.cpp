@@ -17,7 +17,9 @@ bool isNetworkDirectoryPart(const std::wstring& directory) {
 }
 
 // A part of a path may not hold a drive colon, a stream colon or a wildcard.
-bool isAcceptablePart(const std::wstring& part) { return part.find_first_of(L":*?") == std::wstring::npos; }
+bool isAcceptablePart(const std::wstring& part) {
+    return part.find_first_of(L":*?") == std::wstring::npos;
+}
 
 std::wstring driveOf(const std::wstring& directory) {
     return directory.size() >= 2 && directory[1] == L':' ? directory.substr(0, 2) : std::wstring();
@@ -65,7 +67,8 @@ std::wstring CDiskObject::ExtractFileName(const std::wstring& path) {
     std::wstring qualified = path;
     if (!ResolveFilePath(qualified)) return {};
     const std::size_t lastBackslash = qualified.find_last_of(L'\\');
-    return lastBackslash == std::wstring::npos ? std::wstring() : qualified.substr(lastBackslash + 1);
+    return lastBackslash == std::wstring::npos ? std::wstring()
+                                               : qualified.substr(lastBackslash + 1);
 }
 
 bool CDiskObject::ProbeDirectory(const std::wstring& path) {
@@ -115,7 +118,8 @@ bool CDiskObject::CreateDirectoryTree(const std::wstring& path) {
     return entered;
 }
 
-bool CDiskObject::CopyFilesInto(const std::vector<std::wstring>& files, const std::wstring& destination) {
+bool CDiskObject::CopyFilesInto(const std::vector<std::wstring>& files,
+                                const std::wstring& destination) {
     if (files.empty()) return false;
     // A destination that fails qualification fails the creation as well.
     std::wstring target = destination;

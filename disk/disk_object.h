@@ -15,7 +15,7 @@
 namespace corvane {
 
 class CDiskObject {
-public:
+  public:
     explicit CDiskObject(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
 
     // Makes a file path absolute, in place: a drive-qualified path keeps its
@@ -47,7 +47,7 @@ public:
     // An empty list gives false.
     bool CopyFilesInto(const std::vector<std::wstring>& files, const std::wstring& destination);
 
-private:
+  private:
     FileSystem& fileSystem_;
 };
 

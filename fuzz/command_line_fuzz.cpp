@@ -12,9 +12,7 @@ namespace {
 
 using Tokens = std::vector<std::wstring>;
 
-bool isBlank(wchar_t c) {
-    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r';
-}
+bool isBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
 
 // The tokens written back as a command line, each quoted with the given quote
 // doubled inside.

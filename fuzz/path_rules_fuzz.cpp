@@ -31,9 +31,7 @@ void requireBackslashesOnly(const std::wstring& path) {
     REQUIRE(path.find(L'/') == std::wstring::npos);
 }
 
-bool isSeparator(wchar_t c) {
-    return c == L'\\' || c == L'/';
-}
+bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // "C:" followed by anything but a separator: relative to that drive's own
 // current directory, which the rules do not qualify.

@@ -38,7 +38,8 @@ std::wstring commandLineTail(const std::wstring& commandLine) {
         else if (c <= L' ' && !quoted)
             break;
     }
-    while (position < commandLine.size() && commandLine[position] >= 1 && commandLine[position] <= L' ')
+    while (position < commandLine.size() && commandLine[position] >= 1 &&
+           commandLine[position] <= L' ')
         ++position;
     return commandLine.substr(position);
 }
@@ -57,7 +58,8 @@ std::vector<std::wstring> splitTokens(const std::wstring& commandTail) {
         if (isQuote(tail[position])) {
             position = readQuoted(tail, position, token);
         } else {
-            while (position < tail.size() && !isBlank(tail[position])) token.push_back(tail[position++]);
+            while (position < tail.size() && !isBlank(tail[position]))
+                token.push_back(tail[position++]);
         }
         tokens.push_back(std::move(token));
     }

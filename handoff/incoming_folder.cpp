@@ -6,7 +6,8 @@ std::wstring incomingFolderOf(const std::wstring& appDataFolder) {
     return appDataFolder + L"\\" + L".corvane" + L"\\system\\incoming";
 }
 
-void handOffFiles(SystemServices& system, CDiskObject& disk, const std::vector<std::wstring>& fileList) {
+void handOffFiles(SystemServices& system, CDiskObject& disk,
+                  const std::vector<std::wstring>& fileList) {
     // Without the user's folder there is no safe place to put the documents:
     // an empty folder path would make the incoming folder relative to wherever
     // the launcher was started.

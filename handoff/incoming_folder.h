@@ -15,6 +15,7 @@ std::wstring incomingFolderOf(const std::wstring& appDataFolder);
 // Copies the listed documents into the incoming folder, creating it first.
 // Failures are silent; when the application-data folder is not known,
 // nothing is copied.
-void handOffFiles(SystemServices& system, CDiskObject& disk, const std::vector<std::wstring>& fileList);
+void handOffFiles(SystemServices& system, CDiskObject& disk,
+                  const std::vector<std::wstring>& fileList);
 
 }  // namespace corvane

@@ -11,7 +11,6 @@ namespace {
 constexpr char kEndOfFile = 0x1A;  // Ctrl-Z ends a text-mode file
 
 bool isBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
-bool isTrailingBlank(wchar_t c) { return isBlank(c); }
 
 // The bytes as the text-mode reader hands them over: up to the first Ctrl-Z,
 // each CR LF pair as a single LF, each byte the character of the same code.
@@ -30,7 +29,7 @@ std::wstring textModeCharacters(const std::string& bytes) {
 // The value behind a key: trailing blanks go, then one enclosing pair of double quotes.
 std::wstring valueOf(const std::wstring& line, std::size_t valueStart) {
     std::size_t end = line.size();
-    while (end > valueStart && isTrailingBlank(line[end - 1])) --end;
+    while (end > valueStart && isBlank(line[end - 1])) --end;
     std::wstring value = line.substr(valueStart, end - valueStart);
     if (!value.empty() && value.front() == L'"' && value.back() == L'"')
         value = value.size() == 1 ? std::wstring() : value.substr(1, value.size() - 2);
@@ -75,7 +74,8 @@ void applyBootFileBytes(const std::string& bytes, LauncherSettings& settings) {
     }
 }
 
-void parseConfigFile(Platform& platform, const std::wstring& bootFilePath, LauncherSettings& settings) {
+void parseConfigFile(Platform& platform, const std::wstring& bootFilePath,
+                     LauncherSettings& settings) {
     std::string bytes;
     if (!platform.readFile(bootFilePath, bytes))
         reportFatalError(platform, L"Unable to open file: " + bootFilePath, L"parseConfigFile");

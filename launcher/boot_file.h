@@ -25,6 +25,7 @@ void applyBootFileBytes(const std::string& bytes, LauncherSettings& settings);
 
 // Reads the boot file into the settings. When it cannot be opened the fatal
 // error report ends the process.
-void parseConfigFile(Platform& platform, const std::wstring& bootFilePath, LauncherSettings& settings);
+void parseConfigFile(Platform& platform, const std::wstring& bootFilePath,
+                     LauncherSettings& settings);
 
 }  // namespace corvane

@@ -14,9 +14,11 @@ std::wstring fatalErrorText(const std::wstring& message, const std::wstring& ope
 
 ErrorCode fatalExitCode(ErrorCode code) { return code == 0 ? 1 : code; }
 
-void reportFatalError(Platform& platform, const std::wstring& message, const std::wstring& operation) {
+void reportFatalError(Platform& platform, const std::wstring& message,
+                      const std::wstring& operation) {
     const ErrorCode code = platform.lastError();
-    const std::wstring text = fatalErrorText(message, operation, code, platform.systemErrorText(code));
+    const std::wstring text =
+        fatalErrorText(message, operation, code, platform.systemErrorText(code));
     platform.showMessage(text, L"Error", MessageStyle::Error);
     platform.exitProcess(fatalExitCode(code));
     std::abort();  // not reached: the compiler cannot see through the virtual call

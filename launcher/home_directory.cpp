@@ -20,7 +20,8 @@ std::wstring homeDirectoryOf(const std::wstring& executablePath) {
     const std::size_t nameStart = home.find_last_of(L'\\');
     if (nameStart != std::wstring::npos) home.resize(nameStart);
     const std::size_t lastLevel = home.find_last_of(L'\\');
-    if (lastLevel != std::wstring::npos && equalsIgnoringAsciiCase(home.substr(lastLevel), L"\\bin"))
+    if (lastLevel != std::wstring::npos &&
+        equalsIgnoringAsciiCase(home.substr(lastLevel), L"\\bin"))
         home.resize(lastLevel);
     return home;
 }

@@ -11,7 +11,7 @@ namespace corvane {
 constexpr const wchar_t* kInstanceMutexName = L"Global\\{6F1D2A94-3C7B-4E58-A0D2-9B4C71E3F5A8}";
 
 class InstanceGuard {
-public:
+  public:
     explicit InstanceGuard(SystemServices& system);
     InstanceGuard(const InstanceGuard&) = delete;
     InstanceGuard& operator=(const InstanceGuard&) = delete;
@@ -19,7 +19,7 @@ public:
     // True when the mutex existed already: this launcher is a follower.
     bool anotherLauncherRunning() const { return opening_.error == kErrorAlreadyExists; }
 
-private:
+  private:
     // The handle, and the last error read right after the creation.
     NamedMutexOpening opening_;
 };

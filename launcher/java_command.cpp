@@ -42,7 +42,8 @@ int splitAtSeparator(const std::wstring& text, const std::wstring& separator,
     }
 }
 
-std::wstring classpathTextOf(const std::wstring& installDir, const std::vector<std::wstring>& entries) {
+std::wstring classpathTextOf(const std::wstring& installDir,
+                             const std::vector<std::wstring>& entries) {
     std::wstring text;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i != 0) text += L';';
@@ -62,8 +63,8 @@ std::wstring javaExecutableOf(const std::wstring& jreHome, bool jreConfigured) {
     return jreConfigured ? jreHome + L"\\bin\\javaw" : std::wstring(L"javaw");
 }
 
-std::wstring javaCommandLineOf(const std::wstring& javaExecutable, const std::wstring& defaultOptions,
-                               const std::wstring& classpath) {
+std::wstring javaCommandLineOf(const std::wstring& javaExecutable,
+                               const std::wstring& defaultOptions, const std::wstring& classpath) {
     return L"\"" + javaExecutable + L"\" " + defaultOptions + L" -classpath " + classpath + L" " +
            kMainClass;
 }

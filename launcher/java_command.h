@@ -24,7 +24,8 @@ int splitAtSeparator(const std::wstring& text, const std::wstring& separator,
                      std::vector<std::wstring>& pieces);
 
 // Each entry under the installation directory, in double quotes, joined by ";".
-std::wstring classpathTextOf(const std::wstring& installDir, const std::vector<std::wstring>& entries);
+std::wstring classpathTextOf(const std::wstring& installDir,
+                             const std::vector<std::wstring>& entries);
 
 // Builds the classpath text from the library classpath; an empty one ends the
 // process through the fatal error report.
@@ -33,7 +34,7 @@ void buildClasspath(Platform& platform, const LauncherSettings& settings, std::w
 // "<JRE home>\bin\javaw" for a configured JRE, else the bare "javaw".
 std::wstring javaExecutableOf(const std::wstring& jreHome, bool jreConfigured);
 
-std::wstring javaCommandLineOf(const std::wstring& javaExecutable, const std::wstring& defaultOptions,
-                               const std::wstring& classpath);
+std::wstring javaCommandLineOf(const std::wstring& javaExecutable,
+                               const std::wstring& defaultOptions, const std::wstring& classpath);
 
 }  // namespace corvane

@@ -8,7 +8,8 @@ std::wstring launchFailureText(ErrorCode code) {
     return L"CreateProcess failed (" + std::to_wstring(static_cast<std::int32_t>(code)) + L")\n";
 }
 
-void launchJava(Platform& platform, const std::wstring& commandLine, const std::wstring& installDir) {
+void launchJava(Platform& platform, const std::wstring& commandLine,
+                const std::wstring& installDir) {
     // The platform's program search looks in the current directory before the
     // system folders and PATH. The launcher may have been started from any
     // folder (a download folder beside an opened document), so the search must
@@ -20,7 +21,8 @@ void launchJava(Platform& platform, const std::wstring& commandLine, const std::
         start.error = platform.lastError();
     else
         start = platform.runAndWait(commandLine, platform.currentDirectory());
-    if (!start.started) platform.showMessage(launchFailureText(start.error), L"Error", MessageStyle::Plain);
+    if (!start.started)
+        platform.showMessage(launchFailureText(start.error), L"Error", MessageStyle::Plain);
 }
 
 }  // namespace corvane

@@ -12,7 +12,7 @@
 namespace corvane {
 
 class Launcher {
-public:
+  public:
     // Constructing the launcher creates or opens the instance mutex, so
     // whether this is a follower is settled from here on.
     explicit Launcher(Platform& platform);
@@ -21,7 +21,7 @@ public:
     // Fatal conditions end the process inside.
     int run();
 
-private:
+  private:
     std::wstring locateBootFile();
 
     Platform& platform_;

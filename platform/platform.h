@@ -22,7 +22,7 @@ constexpr ErrorCode kErrorAlreadyExists = 183;
 // Something the platform keeps open for as long as this object lives
 // (a named mutex, for example). Destroying it closes it.
 class HeldObject {
-public:
+  public:
     virtual ~HeldObject() = default;
 };
 
@@ -34,7 +34,7 @@ struct NamedMutexOpening {
 // Files, folders and the process's current directory. Every failing call
 // leaves its code as the thread's last error; a successful one may leave it alone.
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
     // The current directory in the form Windows reports it: no trailing
     // backslash except on a drive root ("D:\").
@@ -52,7 +52,7 @@ public:
 
 // What the process knows about itself and the machine.
 class SystemServices {
-public:
+  public:
     virtual ~SystemServices() = default;
     virtual ErrorCode lastError() = 0;
     // The full path of the launcher's own executable, or nothing when it cannot be read.
@@ -75,7 +75,7 @@ struct ProcessStart {
 };
 
 class Processes {
-public:
+  public:
     virtual ~Processes() = default;
     // Starts a program without a console window, inheriting handles and the
     // environment, in the given working directory, and waits until it ends.
@@ -88,7 +88,7 @@ public:
 enum class MessageStyle { Plain, Error };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     // Shows a modal box with one OK button (and an error icon for Error) and
     // returns when the user has closed it.

@@ -178,7 +178,8 @@ bool FakePlatform::setCurrentDirectory(const std::wstring& path) {
     const std::wstring target = absolute(path);
     auto found = machine_.nodes.find(keyOf(target));
     if (found == machine_.nodes.end())
-        return fail(machine_.isDirectory(parentOf(target)) ? kErrorFileNotFound : kErrorPathNotFound);
+        return fail(machine_.isDirectory(parentOf(target)) ? kErrorFileNotFound
+                                                           : kErrorPathNotFound);
     if (namesFileAsFolder(path, found->second)) return fail(kErrorInvalidName);
     if (!found->second.directory) return fail(kErrorDirectory);
     if (found->second.denied) return fail(kErrorAccessDenied);
@@ -192,7 +193,8 @@ bool FakePlatform::createDirectory(const std::wstring& path) {
     const std::wstring target = absolute(path);
     if (machine_.nodes.count(keyOf(target)) != 0) return fail(kErrorAlreadyExists);
     auto parent = machine_.nodes.find(keyOf(parentOf(target)));
-    if (parent == machine_.nodes.end() || !parent->second.directory) return fail(kErrorPathNotFound);
+    if (parent == machine_.nodes.end() || !parent->second.directory)
+        return fail(kErrorPathNotFound);
     if (parent->second.denied) return fail(kErrorAccessDenied);
     machine_.nodes[keyOf(target)] = FakeMachine::Node{target, true, false, {}};
     return true;
@@ -208,7 +210,8 @@ bool FakePlatform::copyFile(const std::wstring& source, const std::wstring& targ
     if (namesFileAsFolder(source, found->second)) return fail(kErrorInvalidName);
     if (found->second.directory || found->second.denied) return fail(kErrorAccessDenied);
     auto parent = machine_.nodes.find(keyOf(parentOf(to)));
-    if (parent == machine_.nodes.end() || !parent->second.directory) return fail(kErrorPathNotFound);
+    if (parent == machine_.nodes.end() || !parent->second.directory)
+        return fail(kErrorPathNotFound);
     if (parent->second.denied) return fail(kErrorAccessDenied);
     auto existing = machine_.nodes.find(keyOf(to));
     if (existing != machine_.nodes.end() && (existing->second.directory || existing->second.denied))
@@ -224,7 +227,8 @@ bool FakePlatform::readFile(const std::wstring& path, std::string& bytes) {
     const std::wstring target = absolute(path);
     auto found = machine_.nodes.find(keyOf(target));
     if (found == machine_.nodes.end())
-        return fail(machine_.isDirectory(parentOf(target)) ? kErrorFileNotFound : kErrorPathNotFound);
+        return fail(machine_.isDirectory(parentOf(target)) ? kErrorFileNotFound
+                                                           : kErrorPathNotFound);
     if (namesFileAsFolder(path, found->second)) return fail(kErrorInvalidName);
     if (found->second.directory || found->second.denied) return fail(kErrorAccessDenied);
     bytes = found->second.bytes;
@@ -239,7 +243,7 @@ std::wstring FakePlatform::systemErrorText(ErrorCode code) {
 namespace {
 
 class FakeMutex final : public HeldObject {
-public:
+  public:
     FakeMutex(std::map<std::wstring, int>& objects, std::wstring name)
         : objects_(objects), name_(std::move(name)) {
         ++objects_[name_];
@@ -248,7 +252,7 @@ public:
         if (--objects_[name_] == 0) objects_.erase(name_);
     }
 
-private:
+  private:
     std::map<std::wstring, int>& objects_;
     std::wstring name_;
 };

@@ -16,7 +16,7 @@ namespace corvane::fake {
 
 // The machine's shared state: what several launcher processes on one machine see alike.
 class FakeMachine {
-public:
+  public:
     // A drive ("C:") or a network share ("\\srv\share"); its root is a directory.
     void addVolume(const std::wstring& root);
     // Creates the directory and its missing parents (the volume must exist).
@@ -64,7 +64,7 @@ struct ProcessExit {
 
 // One launcher process on a fake machine.
 class FakePlatform final : public Platform {
-public:
+  public:
     explicit FakePlatform(FakeMachine& machine);
 
     // What the process sees; tests set these before the launcher runs.
@@ -113,7 +113,7 @@ public:
     // collapsed, no trailing backslash but on a drive root ("C:\").
     std::wstring absolute(const std::wstring& path) const;
 
-private:
+  private:
     bool fail(ErrorCode code);
     FakeMachine& machine_;
 };

@@ -9,7 +9,7 @@ namespace corvane::win32 {
 
 // Closes a kernel handle when it goes out of scope.
 class UniqueHandle {
-public:
+  public:
     UniqueHandle() = default;
     explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
     UniqueHandle(const UniqueHandle&) = delete;
@@ -29,13 +29,13 @@ public:
         handle_ = handle;
     }
 
-private:
+  private:
     HANDLE handle_ = nullptr;
 };
 
 // Frees a buffer that the system allocated with LocalAlloc (FormatMessageW).
 class UniqueLocalMemory {
-public:
+  public:
     UniqueLocalMemory() = default;
     UniqueLocalMemory(const UniqueLocalMemory&) = delete;
     UniqueLocalMemory& operator=(const UniqueLocalMemory&) = delete;
@@ -45,13 +45,13 @@ public:
     HLOCAL* receive() { return &memory_; }
     HLOCAL get() const { return memory_; }
 
-private:
+  private:
     HLOCAL memory_ = nullptr;
 };
 
 // A system DLL loaded on first use, so that start-up does not pay for it.
 class UniqueModule {
-public:
+  public:
     explicit UniqueModule(const wchar_t* name)
         : module_(::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {}
     UniqueModule(const UniqueModule&) = delete;
@@ -67,7 +67,7 @@ public:
             reinterpret_cast<void*>(::GetProcAddress(module_, name)));
     }
 
-private:
+  private:
     HMODULE module_;
 };
 

@@ -17,10 +17,10 @@ namespace {
 constexpr DWORD kLongestPath = 32768;
 
 class Win32Mutex final : public HeldObject {
-public:
+  public:
     explicit Win32Mutex(HANDLE handle) : handle_(handle) {}
 
-private:
+  private:
     UniqueHandle handle_;
 };
 
@@ -29,7 +29,8 @@ private:
 std::wstring Win32Platform::currentDirectory() {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
-        const DWORD length = ::GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+        const DWORD length =
+            ::GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
         if (length == 0) return {};
         if (length < buffer.size()) return std::wstring(buffer.data(), length);
         buffer.resize(length);  // too small: length is the size needed
@@ -68,7 +69,8 @@ ErrorCode Win32Platform::lastError() { return ::GetLastError(); }
 std::optional<std::wstring> Win32Platform::modulePath() {
     std::vector<wchar_t> buffer(2600);
     for (;;) {
-        const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) return std::nullopt;
         if (length < buffer.size()) return std::wstring(buffer.data(), length);
         if (buffer.size() >= kLongestPath) return std::nullopt;  // truncated even at the longest

@@ -6,7 +6,7 @@
 namespace corvane {
 
 class Win32Platform final : public Platform {
-public:
+  public:
     std::wstring currentDirectory() override;
     bool setCurrentDirectory(const std::wstring& path) override;
     bool createDirectory(const std::wstring& path) override;
