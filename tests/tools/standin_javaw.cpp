@@ -1,6 +1,5 @@
-// Stand-in javaw.exe for end-to-end tests and the demo. It imports kernel32
-// alone and is steered by environment variables that it inherits from the
-// launcher:
+// Stand-in javaw.exe for end-to-end tests and the demo, steered by
+// environment variables that it inherits from the launcher:
 //   CORVANE_STANDIN_REPORT   file to append a record of this start to
 //                            (default: javaw-report.txt beside this program)
 //   CORVANE_STANDIN_LIST     folder whose file names go into the record
