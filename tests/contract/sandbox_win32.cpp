@@ -4,30 +4,13 @@
 
 #include "platform/win32/win32_platform.h"
 #include "sandbox.h"
+#include "support/win32_files.h"
 
 namespace corvane::contract {
 
 namespace {
 
-void removeTree(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        ::DeleteFileW(path.c_str());
-        return;
-    }
-    WIN32_FIND_DATAW found;
-    HANDLE search = ::FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name != L"." && name != L"..") removeTree(path + L"\\" + name);
-        } while (::FindNextFileW(search, &found));
-        ::FindClose(search);
-    }
-    ::RemoveDirectoryW(path.c_str());
-}
+using testing_support::removeTree;
 
 class Win32Sandbox final : public Sandbox {
 public:
@@ -57,14 +40,8 @@ public:
         ::CloseHandle(file);
     }
     std::optional<std::string> fileBytes(const std::wstring& path) override {
-        HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-        std::string bytes;
-        char chunk[4096];
-        DWORD got = 0;
-        while (::ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
-        ::CloseHandle(file);
-        return bytes;
+        if (!testing_support::exists(path)) return std::nullopt;
+        return testing_support::readBytes(path);
     }
     bool isDirectory(const std::wstring& path) override {
         const DWORD attributes = ::GetFileAttributesW(path.c_str());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "launcher_run.h"
+#include "support/win32_files.h"
 
 namespace corvane::e2e {
 
@@ -104,9 +105,8 @@ std::wstring buildDirectory();
 std::wstring wide(const std::string& ascii);
 // The heap limit that the launcher picks on this machine, in the option's form.
 std::wstring expectedHeapOption();
-// The file's bytes, or an empty text when it cannot be read.
-std::string readBytes(const std::wstring& path);
-bool exists(const std::wstring& path);
-void removeTree(const std::wstring& path);
+using testing_support::exists;
+using testing_support::readBytes;
+using testing_support::removeTree;
 
 }  // namespace corvane::e2e

@@ -1,0 +1,15 @@
+// File helpers for the Windows-side tests: fixtures are laid out and looked
+// at directly, without the code under test.
+#pragma once
+
+#include <string>
+
+namespace corvane::testing_support {
+
+// Removes a file or a folder with everything in it, read-only files included.
+void removeTree(const std::wstring& path);
+// The file's bytes, or an empty text when it cannot be read.
+std::string readBytes(const std::wstring& path);
+bool exists(const std::wstring& path);
+
+}  // namespace corvane::testing_support
