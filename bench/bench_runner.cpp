@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support/win32_files.h"
+
 namespace {
 
 struct Command {
@@ -26,13 +28,6 @@ struct Command {
     std::wstring commandLine;
 };
 
-std::wstring fromUtf8(const std::string& bytes) {
-    if (bytes.empty()) return {};
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), int(bytes.size()), nullptr, 0);
-    std::wstring text(size, L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), int(bytes.size()), &text[0], size);
-    return text;
-}
 
 [[noreturn]] void fail(const char* what, const std::string& detail, DWORD code) {
     std::fprintf(stderr, "bench_runner: %s %s (error %lu)\n", what, detail.c_str(), code);
@@ -66,7 +61,7 @@ std::vector<Command> readPlan(const char* path) {
             from = tab + 1;
         }
         plan.push_back(
-            {fields[0], fromUtf8(fields[1]), fromUtf8(fields[2]), fromUtf8(line.substr(from))});
+            {fields[0], corvane::testing_support::fromUtf8(fields[1]), corvane::testing_support::fromUtf8(fields[2]), corvane::testing_support::fromUtf8(line.substr(from))});
     }
     if (plan.empty()) fail("the plan is empty:", path, 0);
     return plan;
@@ -130,7 +125,7 @@ int main(int argc, char** argv) {
     const std::vector<Command> plan = readPlan(argv[1]);
     const int rounds = std::atoi(argv[2]);
     const int warmUp = std::atoi(argv[3]);
-    const std::wstring mutexName = argc == 5 ? fromUtf8(argv[4]) : std::wstring();
+    const std::wstring mutexName = argc == 5 ? corvane::testing_support::fromUtf8(argv[4]) : std::wstring();
 
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     HANDLE nul =

@@ -41,13 +41,6 @@ std::wstring freshRoot() {
     return root;
 }
 
-std::wstring fromUtf8(const std::string& bytes) {
-    if (bytes.empty()) return {};
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), int(bytes.size()), nullptr, 0);
-    std::wstring text(size, L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), int(bytes.size()), &text[0], size);
-    return text;
-}
 
 }  // namespace
 
@@ -119,7 +112,7 @@ void Installation::placeStandIn(const std::wstring& relativeFolder) const {
 
 std::vector<StandInStart> Installation::standInStarts() const {
     std::vector<StandInStart> starts;
-    std::wistringstream lines(fromUtf8(readBytes(path(L"javaw-report.txt"))));
+    std::wistringstream lines(testing_support::fromUtf8(readBytes(path(L"javaw-report.txt"))));
     std::wstring line;
     while (std::getline(lines, line)) {
         auto value = [&](const wchar_t* key) {

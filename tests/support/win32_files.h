@@ -11,5 +11,7 @@ void removeTree(const std::wstring& path);
 // The file's bytes, or an empty text when it cannot be read.
 std::string readBytes(const std::wstring& path);
 bool exists(const std::wstring& path);
+// UTF-8 text as UTF-16.
+std::wstring fromUtf8(const std::string& bytes);
 
 }  // namespace corvane::testing_support

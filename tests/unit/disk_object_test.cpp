@@ -14,8 +14,28 @@ const std::wstring kShareDir = L"\\\\srv\\share\\dir";
 
 // A machine with two local drives, a network share and a project folder as
 // the current directory.
+struct ResolveCase {
+    std::wstring currentDirectory;
+    std::wstring input;
+    bool result;
+    std::wstring expected;
+};
+
 class DiskObject : public testing::Test {
 protected:
+    // Each case from its current directory: the result, the rewritten path,
+    // and the current directory put back.
+    template <std::size_t N>
+    void expectResolved(bool (CDiskObject::*resolve)(std::wstring&), const ResolveCase (&cases)[N]) {
+        for (const ResolveCase& c : cases) {
+            platform.currentDirectoryPath = c.currentDirectory;
+            std::wstring path = c.input;
+            EXPECT_EQ((disk.*resolve)(path), c.result) << c.input;
+            EXPECT_EQ(path, c.expected) << c.input;
+            EXPECT_EQ(platform.currentDirectoryPath, c.currentDirectory) << c.input;
+        }
+    }
+
     DiskObject() : platform(machine), disk(platform) {
         for (const wchar_t* volume : {L"C:", L"D:", L"E:", L"\\\\srv\\share"}) machine.addVolume(volume);
         machine.addDirectory(kProject);
@@ -36,13 +56,6 @@ protected:
     fake::FakeMachine machine;
     fake::FakePlatform platform;
     CDiskObject disk;
-};
-
-struct ResolveCase {
-    std::wstring currentDirectory;
-    std::wstring input;
-    bool result;
-    std::wstring expected;
 };
 
 TEST_F(DiskObject, ResolveFilePathQualifiesAndKeepsTheFormWhenItFails) {
@@ -77,13 +90,7 @@ TEST_F(DiskObject, ResolveFilePathQualifiesAndKeepsTheFormWhenItFails) {
         {kShareDir, L"..\\b.txt", true, L"\\\\srv\\share\\b.txt"},
         {kShareDir, L"..\\..\\b.txt", true, L"\\\\srv\\share\\b.txt"},
     };
-    for (const ResolveCase& c : cases) {
-        platform.currentDirectoryPath = c.currentDirectory;
-        std::wstring path = c.input;
-        EXPECT_EQ(disk.ResolveFilePath(path), c.result) << c.input;
-        EXPECT_EQ(path, c.expected) << c.input;
-        EXPECT_EQ(platform.currentDirectoryPath, c.currentDirectory) << c.input;
-    }
+    expectResolved(&CDiskObject::ResolveFilePath, cases);
 }
 
 TEST_F(DiskObject, ResolveFilePathMovesTheCurrentDirectoryOnlyForParentSteps) {
@@ -153,13 +160,7 @@ TEST_F(DiskObject, ResolveDirectoryPathEndsInABackslash) {
         {kProject, L"//srv/share", true, L"\\\\srv\\share\\"},
         {kShareDir, L"\\a", true, L"\\a\\"},
     };
-    for (const ResolveCase& c : cases) {
-        platform.currentDirectoryPath = c.currentDirectory;
-        std::wstring path = c.input;
-        EXPECT_EQ(disk.ResolveDirectoryPath(path), c.result) << c.input;
-        EXPECT_EQ(path, c.expected) << c.input;
-        EXPECT_EQ(platform.currentDirectoryPath, c.currentDirectory) << c.input;
-    }
+    expectResolved(&CDiskObject::ResolveDirectoryPath, cases);
 }
 
 TEST_F(DiskObject, ExtractFileNameGivesTheLastLevelOfTheQualifiedPath) {
