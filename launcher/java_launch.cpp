@@ -8,19 +8,27 @@ std::wstring launchFailureText(ErrorCode code) {
     return L"CreateProcess failed (" + std::to_wstring(static_cast<std::int32_t>(code)) + L")\n";
 }
 
-void launchJava(Platform& platform, const std::wstring& commandLine,
+std::wstring javaProgramOf(CDiskObject& disk, const std::wstring& jreHome, bool jreConfigured) {
+    if (!jreConfigured) return {};
+    std::wstring home = jreHome;
+    disk.ResolveDirectoryPath(home);  // ends in a backslash
+    return home + L"bin\\javaw.exe";
+}
+
+void launchJava(Platform& platform, const std::wstring& program, const std::wstring& commandLine,
                 const std::wstring& installDir) {
     // The platform's program search looks in the current directory before the
     // system folders and PATH. The launcher may have been started from any
     // folder (a download folder beside an opened document), so the search must
     // not see it: the installation directory, the child's working directory
     // anyway, is made current first. The child then gets that directory in
-    // its qualified form, since a relative setting now resolves differently.
+    // its qualified form, since a relative setting now resolves differently;
+    // a configured JRE's program comes qualified already.
     ProcessStart start;
     if (!platform.setCurrentDirectory(installDir))
         start.error = platform.lastError();
     else
-        start = platform.runAndWait(commandLine, platform.currentDirectory());
+        start = platform.runAndWait(program, commandLine, platform.currentDirectory());
     if (!start.started)
         platform.showMessage(launchFailureText(start.error), L"Error", MessageStyle::Plain);
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "disk/disk_object.h"
 #include "platform/platform.h"
 
 namespace corvane {
@@ -10,9 +11,15 @@ namespace corvane {
 // The text of the box that a failed start shows.
 std::wstring launchFailureText(ErrorCode code);
 
+// The program that the start runs. For a configured JRE home it is its
+// bin\javaw.exe, qualified the way the JRE check probed the home, from the
+// current directory of that moment; the start itself happens in another
+// directory. Empty for the bare javaw, which the program search finds.
+std::wstring javaProgramOf(CDiskObject& disk, const std::wstring& jreHome, bool jreConfigured);
+
 // Starts the Java command in the installation directory and waits until the
 // process ends. A failed start is shown in a box; either way it returns.
-void launchJava(Platform& platform, const std::wstring& commandLine,
+void launchJava(Platform& platform, const std::wstring& program, const std::wstring& commandLine,
                 const std::wstring& installDir);
 
 }  // namespace corvane

@@ -30,7 +30,7 @@ int Launcher::run() {
         sizeJavaHeap(platform_, settings_.defaultOptions);
         checkInstallation(platform_, disk_, settings_, jreHome_, jreConfigured_);
         buildClasspath(platform_, settings_, classpath_);
-        launchJava(platform_,
+        launchJava(platform_, javaProgramOf(disk_, jreHome_, jreConfigured_),
                    javaCommandLineOf(javaExecutableOf(jreHome_, jreConfigured_),
                                      settings_.defaultOptions, classpath_),
                    settings_.installDir);

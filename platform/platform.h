@@ -79,9 +79,9 @@ class Processes {
     virtual ~Processes() = default;
     // Starts a program without a console window, inheriting handles and the
     // environment, in the given working directory, and waits until it ends.
-    // The program is the first token of the command line, found by the
-    // platform's program search.
-    virtual ProcessStart runAndWait(const std::wstring& commandLine,
+    // The program is the given path; when that is empty, it is the first
+    // token of the command line, found by the platform's program search.
+    virtual ProcessStart runAndWait(const std::wstring& program, const std::wstring& commandLine,
                                     const std::wstring& workingDirectory) = 0;
 };
 

@@ -9,6 +9,7 @@ namespace {
 constexpr ErrorCode kErrorDirectory = 267;        // ERROR_DIRECTORY: not a directory
 constexpr ErrorCode kErrorFilenameTooLong = 206;  // ERROR_FILENAME_EXCED_RANGE
 constexpr ErrorCode kErrorInvalidName = 123;      // ERROR_INVALID_NAME
+constexpr ErrorCode kErrorInvalidHandle = 6;      // ERROR_INVALID_HANDLE: a name of another type
 
 // The current directory cannot be longer than this (MAX_PATH less the
 // trailing backslash and the terminator), unless the process has long paths.
@@ -261,6 +262,10 @@ class FakeMutex final : public HeldObject {
 
 NamedMutexOpening FakePlatform::createNamedMutex(const std::wstring& name) {
     NamedMutexOpening opening;
+    if (machine_.otherObjects.count(name) != 0) {
+        opening.error = threadLastError = kErrorInvalidHandle;
+        return opening;
+    }
     opening.error = machine_.namedObjects.count(name) != 0 ? kErrorAlreadyExists : 0;
     opening.mutex = std::make_unique<FakeMutex>(machine_.namedObjects, name);
     threadLastError = opening.error;
@@ -269,9 +274,9 @@ NamedMutexOpening FakePlatform::createNamedMutex(const std::wstring& name) {
 
 void FakePlatform::exitProcess(ErrorCode code) { throw ProcessExit{code}; }
 
-ProcessStart FakePlatform::runAndWait(const std::wstring& commandLine,
+ProcessStart FakePlatform::runAndWait(const std::wstring& program, const std::wstring& commandLine,
                                       const std::wstring& workingDirectory) {
-    RecordedStart start{commandLine, workingDirectory, currentDirectoryPath};
+    RecordedStart start{program, commandLine, workingDirectory, currentDirectoryPath};
     starts.push_back(start);
     ProcessStart outcome = onStart ? onStart(start) : ProcessStart{true, 0};
     if (!outcome.started) threadLastError = outcome.error;

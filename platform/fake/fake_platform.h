@@ -34,6 +34,9 @@ class FakeMachine {
 
     // Named kernel objects: how many handles are open on each name.
     std::map<std::wstring, int> namedObjects;
+    // Names held by kernel objects of another type (an event, say): a mutex
+    // of that name cannot be created.
+    std::set<std::wstring> otherObjects;
 
     struct Node {
         std::wstring spelling;  // as created
@@ -46,6 +49,7 @@ class FakeMachine {
 };
 
 struct RecordedStart {
+    std::wstring program;  // empty: taken from the command line by the program search
     std::wstring commandLine;
     std::wstring workingDirectory;
     std::wstring currentDirectoryAtStart;
@@ -102,7 +106,7 @@ class FakePlatform final : public Platform {
     NamedMutexOpening createNamedMutex(const std::wstring& name) override;
     [[noreturn]] void exitProcess(ErrorCode code) override;
 
-    ProcessStart runAndWait(const std::wstring& commandLine,
+    ProcessStart runAndWait(const std::wstring& program, const std::wstring& commandLine,
                             const std::wstring& workingDirectory) override;
 
     void showMessage(const std::wstring& text, const std::wstring& caption,

@@ -122,7 +122,7 @@ NamedMutexOpening Win32Platform::createNamedMutex(const std::wstring& name) {
 
 void Win32Platform::exitProcess(ErrorCode code) { ::ExitProcess(code); }
 
-ProcessStart Win32Platform::runAndWait(const std::wstring& commandLine,
+ProcessStart Win32Platform::runAndWait(const std::wstring& program, const std::wstring& commandLine,
                                        const std::wstring& workingDirectory) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -130,8 +130,8 @@ ProcessStart Win32Platform::runAndWait(const std::wstring& commandLine,
     // CreateProcessW may write into the command line, so it gets a copy of its own.
     std::vector<wchar_t> writable(commandLine.begin(), commandLine.end());
     writable.push_back(L'\0');
-    if (!::CreateProcessW(nullptr, writable.data(), nullptr, nullptr, TRUE,
-                          CREATE_NO_WINDOW | NORMAL_PRIORITY_CLASS, nullptr,
+    if (!::CreateProcessW(program.empty() ? nullptr : program.c_str(), writable.data(), nullptr,
+                          nullptr, TRUE, CREATE_NO_WINDOW | NORMAL_PRIORITY_CLASS, nullptr,
                           workingDirectory.c_str(), &startup, &info)) {
         return ProcessStart{false, ::GetLastError()};
     }

@@ -22,7 +22,7 @@ class Win32Platform final : public Platform {
     NamedMutexOpening createNamedMutex(const std::wstring& name) override;
     [[noreturn]] void exitProcess(ErrorCode code) override;
 
-    ProcessStart runAndWait(const std::wstring& commandLine,
+    ProcessStart runAndWait(const std::wstring& program, const std::wstring& commandLine,
                             const std::wstring& workingDirectory) override;
 
     void showMessage(const std::wstring& text, const std::wstring& caption,

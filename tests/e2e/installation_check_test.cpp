@@ -31,11 +31,11 @@ DWORD exitCodeNamedIn(const std::wstring& text) {
     return code == 0 ? 1 : code;
 }
 
-void expectOneBox(const RunOutcome& outcome, bool withIcon) {
+void expectOneBox(const RunOutcome& outcome, BoxIcon icon) {
     EXPECT_FALSE(outcome.timedOut);
     ASSERT_EQ(outcome.boxes.size(), 1u);
     EXPECT_EQ(outcome.boxes[0].caption, L"Error");
-    EXPECT_EQ(outcome.boxes[0].hasIcon, withIcon);
+    EXPECT_EQ(outcome.boxes[0].icon, icon);
     EXPECT_EQ(outcome.boxes[0].buttons, std::vector<std::wstring>{L"OK"});
 }
 
@@ -70,7 +70,7 @@ TEST(InstallationCheck, FailedCheckEndsTheLauncherWithItsMessage) {
 
         const RunOutcome outcome = installation.run();
         SCOPED_TRACE(c.boot);
-        expectOneBox(outcome, true);
+        expectOneBox(outcome, BoxIcon::Error);
         if (outcome.boxes.empty()) continue;
         const std::wstring& text = outcome.boxes[0].text;
         EXPECT_EQ(text.rfind(message + L"\ncorvane launcher failed with error ", 0), 0u) << text;
@@ -110,7 +110,7 @@ TEST(InstallationCheck, JreHomeWithoutJavawPassesAndTheStartFails) {
 
     const RunOutcome outcome = installation.run();
     EXPECT_EQ(outcome.exitCode, 0u);
-    expectOneBox(outcome, false);
+    expectOneBox(outcome, BoxIcon::None);
     if (!outcome.boxes.empty()) {
         EXPECT_TRUE(std::regex_match(outcome.boxes[0].text, std::wregex(L"CreateProcess failed \\([1-9][0-9]*\\)\n")))
             << outcome.boxes[0].text;
@@ -123,12 +123,22 @@ TEST(InstallationCheck, RelativeAndForwardSlashSettingsKeepTheirText) {
         std::wstring fromFolder;
         std::wstring installDir, jreHome;
         std::wstring program;  // the Java executable as the command line gives it
+        std::wstring module;   // the javaw.exe that ran, relative to the root
+        std::wstring directory;
     };
     Installation installation;
     const std::wstring root = installation.root();
+    installation.makeDirectory(L"inst");
+    installation.makeDirectory(L"my jre");
+    installation.makeDirectory(L"my jre\\bin");
+    installation.placeStandIn(L"my jre\\bin");
     const Case cases[] = {
-        {L"bin", L"..", withForwardSlashes(root) + L"/jre", withForwardSlashes(root) + L"/jre\\bin\\javaw"},
-        {L"", withForwardSlashes(root), L"", L"javaw"},
+        {L"bin", L"..", withForwardSlashes(root) + L"/jre", withForwardSlashes(root) + L"/jre\\bin\\javaw",
+         L"jre\\bin\\javaw.exe", root},
+        {L"", withForwardSlashes(root), L"", L"javaw", L"jre\\bin\\javaw.exe", root},
+        // Both relative to the starting folder: the JRE that the check found
+        // there is the one that runs, although Java starts in "inst".
+        {L"", L"inst", L"my jre", L"my jre\\bin\\javaw", L"my jre\\bin\\javaw.exe", root + L"\\inst"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(narrow(c.installDir));
@@ -142,10 +152,10 @@ TEST(InstallationCheck, RelativeAndForwardSlashSettingsKeepTheirText) {
         EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
         const auto starts = installation.standInStarts();
         ASSERT_EQ(starts.size(), 1u);
-        EXPECT_EQ(starts[0].module, installation.path(L"jre\\bin\\javaw.exe"));
+        EXPECT_EQ(starts[0].module, installation.path(c.module));
         EXPECT_EQ(starts[0].commandLine, L"\"" + c.program + L"\"  " + expectedHeapOption() + L" -classpath \"" +
                                              c.installDir + L"\\lib\\a.jar\" com.qel.corvane.Corvane");
-        EXPECT_EQ(starts[0].directory, root);
+        EXPECT_EQ(starts[0].directory, c.directory);
     }
 }
 

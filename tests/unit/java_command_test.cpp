@@ -118,7 +118,7 @@ protected:
 };
 
 TEST_F(LaunchJava, StartsInTheInstallationDirectoryWhichIsAlsoCurrent) {
-    launchJava(platform, L"\"javaw\" x", L"D:\\App");
+    launchJava(platform, L"", L"\"javaw\" x", L"D:\\App");
     ASSERT_EQ(platform.starts.size(), 1u);
     EXPECT_EQ(platform.starts[0].commandLine, L"\"javaw\" x");
     EXPECT_EQ(platform.starts[0].workingDirectory, L"D:\\App");
@@ -129,14 +129,14 @@ TEST_F(LaunchJava, StartsInTheInstallationDirectoryWhichIsAlsoCurrent) {
 
 TEST_F(LaunchJava, RelativeInstallationDirectoryReachesTheChildQualified) {
     machine.addDirectory(L"C:\\Users\\u\\Downloads\\app");
-    launchJava(platform, L"\"javaw\" x", L"app");
+    launchJava(platform, L"", L"\"javaw\" x", L"app");
     ASSERT_EQ(platform.starts.size(), 1u);
     EXPECT_EQ(platform.starts[0].workingDirectory, L"C:\\Users\\u\\Downloads\\app");
 }
 
 TEST_F(LaunchJava, FailedStartShowsItsCodeInAPlainBox) {
     platform.onStart = [](const fake::RecordedStart&) { return ProcessStart{false, 2}; };
-    launchJava(platform, L"\"javaw\" x", L"D:\\App");
+    launchJava(platform, L"", L"\"javaw\" x", L"D:\\App");
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text, L"CreateProcess failed (2)\n");
     EXPECT_EQ(platform.messages[0].caption, L"Error");
@@ -144,10 +144,41 @@ TEST_F(LaunchJava, FailedStartShowsItsCodeInAPlainBox) {
 }
 
 TEST_F(LaunchJava, InstallationDirectoryThatCannotBeEnteredFailsTheStart) {
-    launchJava(platform, L"\"javaw\" x", L"D:\\Missing");
+    launchJava(platform, L"", L"\"javaw\" x", L"D:\\Missing");
     EXPECT_TRUE(platform.starts.empty());
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text, L"CreateProcess failed (2)\n");
+}
+
+TEST_F(LaunchJava, GivenProgramIsPassedOn) {
+    launchJava(platform, L"C:\\Users\\u\\Downloads\\my jre\\bin\\javaw.exe",
+               L"\"my jre\\bin\\javaw\" x", L"D:\\App");
+    ASSERT_EQ(platform.starts.size(), 1u);
+    EXPECT_EQ(platform.starts[0].program, L"C:\\Users\\u\\Downloads\\my jre\\bin\\javaw.exe");
+    EXPECT_EQ(platform.starts[0].commandLine, L"\"my jre\\bin\\javaw\" x");
+}
+
+// The JRE's program is qualified from the directory the JRE check probed it
+// from, so that the start in the installation directory finds the same one.
+TEST_F(LaunchJava, JavaProgramIsQualifiedFromTheCurrentDirectory) {
+    CDiskObject disk(platform);
+    const struct {
+        std::wstring jreHome;
+        bool configured;
+        std::wstring program;
+    } cases[] = {
+        {L"", false, L""},
+        {L"my jre", true, L"C:\\Users\\u\\Downloads\\my jre\\bin\\javaw.exe"},
+        {L"..\\jre", true, L"C:\\Users\\u\\jre\\bin\\javaw.exe"},
+        {L"\\Java\\jre", true, L"C:\\Java\\jre\\bin\\javaw.exe"},
+        {L"D:\\Program Files\\Java", true, L"D:\\Program Files\\Java\\bin\\javaw.exe"},
+        {L"D:/jre/", true, L"D:\\jre\\bin\\javaw.exe"},
+        {L"\\\\srv\\share\\jre", true, L"\\\\srv\\share\\jre\\bin\\javaw.exe"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(javaProgramOf(disk, c.jreHome, c.configured), c.program) << c.jreHome;
+        EXPECT_EQ(platform.currentDirectoryPath, L"C:\\Users\\u\\Downloads");
+    }
 }
 
 TEST(LaunchFailureText, ShowsTheCodeSigned) {

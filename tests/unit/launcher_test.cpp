@@ -7,6 +7,8 @@
 namespace corvane {
 namespace {
 
+const std::wstring kMutexName = L"Global\\{6F1D2A94-3C7B-4E58-A0D2-9B4C71E3F5A8}";
+
 class LaunchSequence : public testing::Test {
 protected:
     LaunchSequence() {
@@ -63,7 +65,7 @@ TEST_F(LaunchSequence, MutexLivesAsLongAsTheLauncher) {
     writeBoot("install_dir=C:\\App\nlib-classpath=lib\\a.jar\n");
     {
         Launcher launcher(process());
-        EXPECT_EQ(machine.namedObjects.count(kInstanceMutexName), 1u);
+        EXPECT_EQ(machine.namedObjects.count(kMutexName), 1u);
     }
     EXPECT_TRUE(machine.namedObjects.empty());
     // With the first one gone, the next launcher is a first launcher again.
@@ -71,6 +73,33 @@ TEST_F(LaunchSequence, MutexLivesAsLongAsTheLauncher) {
     Launcher nextLauncher(next);
     EXPECT_EQ(nextLauncher.run(), 0);
     EXPECT_EQ(next.starts.size(), 1u);
+}
+
+// Only an existing mutex makes a follower: any other failure to create it
+// (here an event holds the name) leaves a first launcher, or nothing would
+// ever start.
+TEST_F(LaunchSequence, MutexThatCannotBeCreatedLeavesAFirstLauncher) {
+    writeBoot("install_dir=C:\\App\nlib-classpath=lib\\a.jar\n");
+    machine.otherObjects.insert(kMutexName);
+    fake::FakePlatform& platform = process();
+    Launcher launcher(platform);
+    EXPECT_EQ(launcher.run(), 0);
+    EXPECT_EQ(platform.starts.size(), 1u);
+}
+
+TEST_F(LaunchSequence, RelativeJreHomeStartsTheJreTheCheckFound) {
+    machine.addDirectory(L"C:\\Users\\u\\Downloads\\my jre\\bin");
+    machine.addDirectory(L"C:\\Users\\u\\Downloads\\inst");
+    writeBoot("install_dir=inst\njrehome=my jre\nlib-classpath=a.jar\n");
+    fake::FakePlatform& platform = process();
+    platform.currentDirectoryPath = L"C:\\Users\\u\\Downloads";
+    Launcher launcher(platform);
+    EXPECT_EQ(launcher.run(), 0);
+    ASSERT_EQ(platform.starts.size(), 1u);
+    EXPECT_EQ(platform.starts[0].program, L"C:\\Users\\u\\Downloads\\my jre\\bin\\javaw.exe");
+    EXPECT_EQ(platform.starts[0].commandLine,
+              L"\"my jre\\bin\\javaw\"  -Xmx128m -classpath \"inst\\a.jar\" com.qel.corvane.Corvane");
+    EXPECT_EQ(platform.starts[0].workingDirectory, L"C:\\Users\\u\\Downloads\\inst");
 }
 
 TEST_F(LaunchSequence, MissingBootFileIsFatalAlsoInAFollower) {
