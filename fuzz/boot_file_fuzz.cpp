@@ -31,7 +31,7 @@ LauncherSettings read(const std::string& bytes, LauncherSettings settings = {}) 
 // read, without a line end, a NUL or the end-of-file byte, and made of
 // characters of one byte each.
 void requirePlausibleValue(const std::wstring& value) {
-    REQUIRE(value.size() < corvane::kBootLinePiece);
+    REQUIRE(value.size() < 2047);  // one read takes at most 2,047 characters
     for (wchar_t c : value) REQUIRE(c != L'\n' && c != L'\0' && c != 0x1A && c <= 0xFF);
 }
 

@@ -26,6 +26,14 @@ TEST_F(PlatformContract, ReadFileGivesTheRawBytes) {
     EXPECT_EQ(read, bytes);
 }
 
+TEST_F(PlatformContract, ReadFileSharesTheFileWithAWriter) {
+    sandbox->makeFile(at(L"boot"), "install_dir=C:\\App\n");
+    const auto writer = sandbox->holdOpenForWriting(at(L"boot"));
+    std::string read;
+    EXPECT_TRUE(platform.readFile(at(L"boot"), read));
+    EXPECT_EQ(read, "install_dir=C:\\App\n");
+}
+
 TEST_F(PlatformContract, ReadFileFailuresLeaveTheirCode) {
     sandbox->makeDirectory(at(L"folder"));
     const std::pair<std::wstring, ErrorCode> cases[] = {
@@ -52,6 +60,16 @@ TEST_F(PlatformContract, CurrentDirectoryFollowsSetAndParentSteps) {
     EXPECT_EQ(platform.currentDirectory(), at(L"a\\b"));
     ASSERT_TRUE(platform.setCurrentDirectory(at(L"a/b/..")));
     EXPECT_EQ(platform.currentDirectory(), at(L"a"));
+}
+
+TEST_F(PlatformContract, CurrentDirectoryLongerThanMaxPathIsReadWhole) {
+    std::wstring deep = sandbox->root();
+    for (wchar_t letter = L'a'; deep.size() <= 300; ++letter) {
+        deep += L"\\" + std::wstring(40, letter);
+        sandbox->makeDirectory(deep);
+    }
+    ASSERT_TRUE(platform.setCurrentDirectory(deep));
+    EXPECT_EQ(platform.currentDirectory(), deep);
 }
 
 TEST_F(PlatformContract, ParentStepAtADriveRootStaysThere) {
@@ -127,6 +145,14 @@ TEST_F(PlatformContract, NamedMutexExistsWhileAHandleIsOpen) {
     first.mutex.reset();
     second.mutex.reset();
     EXPECT_EQ(platform.createNamedMutex(name).error, 0u);
+}
+
+TEST_F(PlatformContract, NamedMutexCannotTakeTheNameOfAnotherKindOfObject) {
+    const std::wstring name = sandbox->uniqueObjectName(L"corvane-contract-event");
+    const auto event = sandbox->holdEvent(name);
+    const NamedMutexOpening opening = platform.createNamedMutex(name);
+    EXPECT_EQ(opening.mutex, nullptr);
+    EXPECT_EQ(opening.error, 6u);  // ERROR_INVALID_HANDLE
 }
 
 }  // namespace

@@ -22,6 +22,11 @@ public:
     virtual bool isDirectory(const std::wstring& absolutePath) = 0;
     // A name for kernel objects that no other test run uses.
     virtual std::wstring uniqueObjectName(const std::wstring& stem) = 0;
+    // Another program's handle on the file, open for reading and writing and
+    // shared with readers and writers (as an editor holds it), until released.
+    virtual std::unique_ptr<HeldObject> holdOpenForWriting(const std::wstring& absolutePath) = 0;
+    // An event under the name, until released.
+    virtual std::unique_ptr<HeldObject> holdEvent(const std::wstring& name) = 0;
 };
 
 std::unique_ptr<Sandbox> makeSandbox();

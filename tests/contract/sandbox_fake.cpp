@@ -5,12 +5,31 @@ namespace corvane::contract {
 
 namespace {
 
+// The in-memory machine shares every file with readers and writers alike, so
+// another program's writing handle changes nothing there.
+class NothingHeld final : public HeldObject {};
+
+class HeldName final : public HeldObject {
+public:
+    HeldName(std::set<std::wstring>& names, std::wstring name) : names_(names), name_(std::move(name)) {
+        names_.insert(name_);
+    }
+    ~HeldName() override { names_.erase(name_); }
+
+private:
+    std::set<std::wstring>& names_;
+    std::wstring name_;
+};
+
 class FakeSandbox final : public Sandbox {
 public:
     FakeSandbox() : platform_(machine_) {
         machine_.addVolume(L"C:");
         machine_.addDirectory(root_);
         platform_.currentDirectoryPath = L"C:\\";
+        // Wine, like Windows with long paths enabled, lets the current
+        // directory grow past MAX_PATH; the contract holds the fake to that.
+        platform_.longPaths = true;
     }
     Platform& platform() override { return platform_; }
     const std::wstring& root() const override { return root_; }
@@ -22,6 +41,12 @@ public:
     }
     bool isDirectory(const std::wstring& path) override { return machine_.isDirectory(path); }
     std::wstring uniqueObjectName(const std::wstring& stem) override { return L"Local\\" + stem; }
+    std::unique_ptr<HeldObject> holdOpenForWriting(const std::wstring&) override {
+        return std::make_unique<NothingHeld>();
+    }
+    std::unique_ptr<HeldObject> holdEvent(const std::wstring& name) override {
+        return std::make_unique<HeldName>(machine_.otherObjects, name);
+    }
 
 private:
     fake::FakeMachine machine_;

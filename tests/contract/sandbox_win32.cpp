@@ -12,6 +12,17 @@ namespace {
 
 using testing_support::removeTree;
 
+class HeldHandle final : public HeldObject {
+public:
+    explicit HeldHandle(HANDLE handle) : handle_(handle) {}
+    ~HeldHandle() override {
+        if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+    }
+
+private:
+    HANDLE handle_;
+};
+
 class Win32Sandbox final : public Sandbox {
 public:
     Win32Sandbox() {
@@ -49,6 +60,14 @@ public:
     }
     std::wstring uniqueObjectName(const std::wstring& stem) override {
         return L"Local\\" + stem + L"-" + std::to_wstring(::GetCurrentProcessId());
+    }
+    std::unique_ptr<HeldObject> holdOpenForWriting(const std::wstring& path) override {
+        return std::make_unique<HeldHandle>(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                          OPEN_EXISTING, 0, nullptr));
+    }
+    std::unique_ptr<HeldObject> holdEvent(const std::wstring& name) override {
+        return std::make_unique<HeldHandle>(::CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
     }
 
 private:

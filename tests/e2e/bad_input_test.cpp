@@ -8,11 +8,18 @@
 
 #include "incoming.h"
 #include "installation.h"
-#include "launcher/fatal_error.h"
 #include "launcher_run.h"
 
 namespace corvane::e2e {
 namespace {
+
+std::wstring systemText(DWORD code);
+
+// The whole text of the box that a failed installation check shows.
+std::wstring checkFailureText(const std::wstring& message, DWORD code) {
+    return message + L"\ncorvane launcher failed with error " + std::to_wstring(code) + L": " +
+           systemText(code) + L"\nPlease reinstall the application";
+}
 
 std::wstring systemText(DWORD code) {
     wchar_t* buffer = nullptr;
@@ -38,8 +45,7 @@ TEST_F(BadInput, FormatDirectivesInTheInstallDirectoryAreShownLiterally) {
     ASSERT_EQ(outcome.boxes.size(), 1u);
     EXPECT_EQ(outcome.boxes[0].caption, L"Error");
     EXPECT_EQ(outcome.boxes[0].text,
-              fatalErrorText(L"Could not find installation directory at:\n" + wide(installDir),
-                             L"corvane launcher", 2, systemText(2)));
+              checkFailureText(L"Could not find installation directory at:\n" + wide(installDir), 2));
     EXPECT_TRUE(installation.standInStarts().empty());
 }
 
@@ -145,16 +151,14 @@ TEST_F(BadInput, DeviceNamesAreSilentAndDoNotHang) {
 // a fixed buffer would give it.
 TEST_F(BadInput, LongBoxTextIsShownWhole) {
     std::wstring installDir = installation.root() + L"\\missing\\";
-    const std::wstring fixed = fatalErrorText(L"Could not find installation directory at:\n",
-                                              L"corvane launcher", 3, systemText(3));
+    const std::wstring fixed = checkFailureText(L"Could not find installation directory at:\n", 3);
     installDir += std::wstring(440 - fixed.size() - installDir.size(), L'm');
     installation.writeBoot("install_dir=" + narrow(installDir) + "\nlib-classpath=lib\\a.jar\n");
     const RunOutcome outcome = installation.run();
     EXPECT_EQ(outcome.exitCode, 3u);
     ASSERT_EQ(outcome.boxes.size(), 1u);
     const std::wstring expected =
-        fatalErrorText(L"Could not find installation directory at:\n" + installDir,
-                       L"corvane launcher", 3, systemText(3));
+        checkFailureText(L"Could not find installation directory at:\n" + installDir, 3);
     EXPECT_EQ(expected.size(), 440u);
     EXPECT_EQ(outcome.boxes[0].text, expected);
 }

@@ -12,14 +12,13 @@
 
 #include "incoming.h"
 #include "installation.h"
-#include "launcher/instance_guard.h"
 #include "launcher_run.h"
 
 namespace corvane::e2e {
 namespace {
 
 bool launcherMutexExists() {
-    const HANDLE mutex = ::OpenMutexW(SYNCHRONIZE, FALSE, kInstanceMutexName);
+    const HANDLE mutex = ::OpenMutexW(SYNCHRONIZE, FALSE, kLauncherMutexName);
     if (mutex == nullptr) return false;
     ::CloseHandle(mutex);
     return true;

@@ -33,6 +33,20 @@ TEST_F(HandOff, FirstLauncherCopiesBeforeJavaStarts) {
     EXPECT_EQ(starts[0].commandLine.find(L"report"), std::wstring::npos);
 }
 
+// Launchers meet through the machine-wide name alone: a mutex that another
+// program made under that exact name makes the launcher a follower.
+TEST_F(HandOff, MutexOfAnotherProgramMakesAFollower) {
+    const std::wstring a = document(L"a.txt", "handed over");
+    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, kLauncherMutexName);
+    ASSERT_NE(mutex, nullptr);
+    const RunOutcome outcome = installation.run(L"-I \"" + a + L"\"");
+    ::CloseHandle(mutex);
+    EXPECT_EQ(outcome.exitCode, 0u);
+    EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
+    EXPECT_TRUE(installation.standInStarts().empty());
+    EXPECT_EQ(incomingBytes(L"a.txt"), "handed over");
+}
+
 TEST_F(HandOff, NamesInAnyScriptArriveByteIdentical) {
     const std::wstring names[] = {L"\u041e\u0442\u0447\u0451\u0442.txt", L"\u6587\u66f8 \u2116.txt",
                                   L"smile \U0001F600.txt"};

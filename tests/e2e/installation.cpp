@@ -6,7 +6,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "launcher/java_command.h"
 #include "launcher_run.h"
 
 namespace corvane::e2e {
@@ -62,10 +61,14 @@ std::wstring buildDirectory() {
 std::wstring wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 std::wstring expectedHeapOption() {
+    // The launcher gives 128 MiB to every machine that reports 512 MiB or
+    // more; a machine that reports less would need other expectations.
     MEMORYSTATUS status{};
     status.dwLength = sizeof status;
     ::GlobalMemoryStatus(&status);
-    return L"-Xmx" + std::to_wstring(heapLimitMegabytes(status.dwTotalPhys)) + L"m";
+    if (status.dwTotalPhys < 512u * 1024 * 1024)
+        throw std::runtime_error("the machine reports less than 512 MiB; the tests expect -Xmx128m");
+    return L"-Xmx128m";
 }
 
 

@@ -99,11 +99,15 @@ private:
     RunningProgram launcher_;
 };
 
+// The machine-wide name whose existence marks a running launcher, written out
+// here so that a launcher using any other name fails the tests.
+constexpr const wchar_t* kLauncherMutexName = L"Global\\{6F1D2A94-3C7B-4E58-A0D2-9B4C71E3F5A8}";
+
 // The directory of the build's programs (corvane.exe at its top).
 std::wstring buildDirectory();
 // A text's UTF-16 form, for comparing ASCII expectations.
 std::wstring wide(const std::string& ascii);
-// The heap limit that the launcher picks on this machine, in the option's form.
+// The heap option that the launcher adds on this machine.
 std::wstring expectedHeapOption();
 using testing_support::exists;
 using testing_support::readBytes;

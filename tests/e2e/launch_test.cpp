@@ -23,9 +23,9 @@ std::wstring classpathOf(const Installation& installation) {
     return L"\"" + installation.path(L"lib\\a.jar") + L"\";\"" + installation.path(L"lib\\b.jar") + L"\"";
 }
 
-void expectErrorBox(const SeenBox& box, bool withIcon) {
+void expectErrorBox(const SeenBox& box, BoxIcon icon) {
     EXPECT_EQ(box.caption, L"Error");
-    EXPECT_EQ(box.hasIcon, withIcon);
+    EXPECT_EQ(box.icon, icon);
     EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
 }
 
@@ -44,7 +44,7 @@ TEST(Launch, MissingBootFileIsReportedWithItsCode) {
     EXPECT_EQ(outcome.exitCode, 2u);
     ASSERT_EQ(outcome.boxes.size(), 1u);
     const SeenBox& box = outcome.boxes[0];
-    expectErrorBox(box, true);
+    expectErrorBox(box, BoxIcon::Error);
     const std::wstring firstLines = L"Unable to open file: " + installation.bootFile() +
                                     L"\nparseConfigFile failed with error 2: ";
     EXPECT_EQ(box.text.rfind(firstLines, 0), 0u) << box.text;
@@ -86,7 +86,7 @@ TEST(Launch, EmptyClasspathIsFatal) {
     installation.writeBoot("install_dir=" + std::string(root.begin(), root.end()) + "\nlib-classpath=;;\n");
     const RunOutcome outcome = installation.run();
     ASSERT_EQ(outcome.boxes.size(), 1u);
-    expectErrorBox(outcome.boxes[0], true);
+    expectErrorBox(outcome.boxes[0], BoxIcon::Error);
     EXPECT_EQ(outcome.boxes[0].text.rfind(L"Application classpath is missing\n\ncorvane launcher failed with error ", 0),
               0u)
         << outcome.boxes[0].text;
@@ -102,7 +102,7 @@ TEST(Launch, NoJavawToBeFoundShowsTheFailedStartAndEndsWithZero) {
     const RunOutcome outcome = installation.run();
     EXPECT_EQ(outcome.exitCode, 0u);
     ASSERT_EQ(outcome.boxes.size(), 1u);
-    expectErrorBox(outcome.boxes[0], false);
+    expectErrorBox(outcome.boxes[0], BoxIcon::None);
     EXPECT_EQ(outcome.boxes[0].text, L"CreateProcess failed (2)\n");
 }
 
@@ -129,6 +129,37 @@ TEST(Launch, JavawInTheStartingFolderIsNotRun) {
     const auto starts = installation.standInStarts();
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].module, installation.path(L"jre\\bin\\javaw.exe"));
+}
+
+// An editor, an updater or a sync client may hold the boot file open for
+// writing while a user starts the application.
+TEST(Launch, BootFileHeldOpenForWritingIsRead) {
+    Installation installation;
+    installation.writeBoot(bootWith(installation, ""));
+    const HANDLE writer =
+        ::CreateFileW(installation.bootFile().c_str(), GENERIC_READ | GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    const RunOutcome outcome = installation.run();
+    ::CloseHandle(writer);
+    EXPECT_EQ(outcome.exitCode, 0u);
+    EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
+    EXPECT_EQ(installation.standInStarts().size(), 1u);
+}
+
+// Only an existing mutex makes a follower. When the name is taken by an object
+// of another kind the mutex cannot be made at all, and the launcher must still
+// start Java: otherwise nothing would ever happen for the user.
+TEST(Launch, NameHeldByAnotherKindOfObjectLeavesAFirstLauncher) {
+    Installation installation;
+    installation.writeBoot(bootWith(installation, ""));
+    const HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, kLauncherMutexName);
+    ASSERT_NE(event, nullptr);
+    const RunOutcome outcome = installation.run();
+    ::CloseHandle(event);
+    EXPECT_EQ(outcome.exitCode, 0u);
+    EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
+    EXPECT_EQ(installation.standInStarts().size(), 1u);
 }
 
 TEST(Launch, FollowerStartsNothingWhileTheFirstWaits) {

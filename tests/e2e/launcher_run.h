@@ -4,15 +4,21 @@
 
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace corvane::e2e {
 
+// The icon a box shows: one of the system's four, told apart by their
+// pixels on the screen, since an icon handle means nothing in another process.
+enum class BoxIcon { None, Error, Warning, Information, Question, Unrecognised };
+std::ostream& operator<<(std::ostream& out, BoxIcon icon);
+
 struct SeenBox {
     std::wstring caption;
     std::wstring text;
-    bool hasIcon = false;
+    BoxIcon icon = BoxIcon::None;
     std::vector<std::wstring> buttons;
 };
 

@@ -117,7 +117,7 @@ TEST_F(BadInput, BootFilesThatAreNotText) {
         {"megabyte_line_without_line_end", kGoodBoot + megabyte, true, kGoodClasspath},
         // A value ends with the first piece of its line; the pieces behind it are ignored.
         {"megabyte_value", "install_dir=C:\\App\nlib-classpath=" + megabyte + "\n", true,
-         L"-classpath \"C:\\App\\" + std::wstring(kBootLinePiece - 14, L'x') + L"\" "},
+         L"-classpath \"C:\\App\\" + std::wstring(2033, L'x') + L"\" "},
         {"binary_garbage_then_keys", withoutEndOfFile(randomBytes(65536, 7)) + "\n" + kGoodBoot,
          true, kGoodClasspath},
         {"binary_garbage_alone", randomBytes(65536, 11), false, L""},
@@ -304,7 +304,8 @@ TEST_F(BadInput, LongBoxTextIsShownWhole) {
         ASSERT_EQ(platform.messages.size(), 1u);
         const std::wstring& text = platform.messages[0].text;
         EXPECT_GT(text.size(), 410u);
-        EXPECT_EQ(text, fatalErrorText(c.message, L"corvane launcher", 3, systemText));
+        EXPECT_EQ(text, c.message + L"\ncorvane launcher failed with error 3: " + systemText +
+                            L"\nPlease reinstall the application");
         EXPECT_EQ(text.substr(text.size() - 33), L"\nPlease reinstall the application");
     }
 }

@@ -26,7 +26,8 @@ TEST_P(BootFileReading, FillsTheSettings) {
     EXPECT_EQ(settings.libClasspath, GetParam().expected.libClasspath);
 }
 
-const std::string kLongPiece(kBootLinePiece - 14, 'x');  // fills a read with "lib-classpath="
+// With "lib-classpath=" in front it fills one read of 2,047 characters.
+const std::string kLongPiece(2033, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BootFileReading,
@@ -57,6 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string("i\0n\0s\0t\0a\0l\0l\0_\0d\0i\0r\0=\0C\0\n\0", 28), {}},
         BootCase{"nul_byte_ends_the_line", std::string("install_dir=C:\\A\0B\n", 19), {L"", L"", L"C:\\A", L""}},
         BootCase{"lone_cr_is_trailing_blank", "install_dir=C:\\A\r", {L"", L"", L"C:\\A", L""}},
+        BootCase{"cr_inside_a_line_stays", "install_dir=C:\\A\rB\r\njrehome=\rJ\n",
+                 {L"", L"\rJ", L"C:\\A\rB", L""}},
         BootCase{"long_line_is_read_in_pieces",
                  "lib-classpath=" + kLongPiece + "install_dir=C:\\Tail\n",
                  {L"", L"", L"C:\\Tail", std::wstring(kLongPiece.begin(), kLongPiece.end())}},

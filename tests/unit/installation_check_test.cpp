@@ -57,32 +57,33 @@ TEST_F(InstallationCheck, FailedCheckIsFatalWithTheSettingAsWritten) {
     struct Case {
         std::wstring installDir, jre;
         std::wstring message;
-        ErrorCode exitCode;
+        ErrorCode code;  // as the box prints it
+        ErrorCode exit;
     };
     const Case cases[] = {
-        {L"C:\\Missing", L"", L"Could not find installation directory at:\nC:\\Missing", 2},
-        {L"C:\\App\\readme.txt", L"", L"Could not find installation directory at:\nC:\\App\\readme.txt", 123},
+        {L"C:\\Missing", L"", L"Could not find installation directory at:\nC:\\Missing", 2, 2},
+        {L"C:\\App\\readme.txt", L"", L"Could not find installation directory at:\nC:\\App\\readme.txt", 123, 123},
         // Only the installation directory is reported when both are missing.
-        {L"C:\\Missing", L"C:\\NoJre", L"Could not find installation directory at:\nC:\\Missing", 2},
-        {L"C:\\App", L"C:\\NoJre", L"Could not find JRE at:\n\nC:\\NoJre", 2},
-        {L"C:\\App", L"C:\\App\\readme.txt", L"Could not find JRE at:\n\nC:\\App\\readme.txt", 123},
+        {L"C:\\Missing", L"C:\\NoJre", L"Could not find installation directory at:\nC:\\Missing", 2, 2},
+        {L"C:\\App", L"C:\\NoJre", L"Could not find JRE at:\n\nC:\\NoJre", 2, 2},
+        {L"C:\\App", L"C:\\App\\readme.txt", L"Could not find JRE at:\n\nC:\\App\\readme.txt", 123, 123},
         // Relative and forward-slash settings are probed qualified, reported as written.
-        {L"nowhere/x", L"", L"Could not find installation directory at:\nnowhere/x", 3},
-        {L"..", L"jre", L"Could not find JRE at:\n\njre", 2},
+        {L"nowhere/x", L"", L"Could not find installation directory at:\nnowhere/x", 3, 3},
+        {L"..", L"jre", L"Could not find JRE at:\n\njre", 2, 2},
         // A JRE home whose text breaks the character rule is not probed at all.
-        {L"C:\\App", L"C:\\J*", L"Could not find JRE at:\n\nC:\\J*", 0},
+        {L"C:\\App", L"C:\\J*", L"Could not find JRE at:\n\nC:\\J*", 0, 1},
     };
     for (const Case& c : cases) {
         platform.messages.clear();
         platform.threadLastError = 0;
         jreHome.clear();
         jreConfigured = false;
-        EXPECT_EQ(check(c.installDir, c.jre), fatalExitCode(c.exitCode)) << c.installDir << L" " << c.jre;
+        EXPECT_EQ(check(c.installDir, c.jre), c.exit) << c.installDir << L" " << c.jre;
         ASSERT_EQ(platform.messages.size(), 1u);
         const fake::RecordedMessage& box = platform.messages[0];
         EXPECT_EQ(box.caption, L"Error");
         EXPECT_EQ(box.style, MessageStyle::Error);
-        const std::wstring head = c.message + L"\ncorvane launcher failed with error " + std::to_wstring(c.exitCode);
+        const std::wstring head = c.message + L"\ncorvane launcher failed with error " + std::to_wstring(c.code);
         EXPECT_EQ(box.text.rfind(head, 0), 0u) << box.text;
         EXPECT_EQ(box.text.substr(box.text.size() - kReportTail.size()), kReportTail);
         EXPECT_EQ(platform.currentDirectoryPath, L"C:\\App\\bin");
