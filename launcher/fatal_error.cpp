@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "launcher/decimal_text.h"
+
 namespace corvane {
 
 std::wstring fatalErrorText(const std::wstring& message, const std::wstring& operation,
                             ErrorCode code, const std::wstring& systemText) {
     return message + L"\n" + operation + L" failed with error " +
-           std::to_wstring(static_cast<std::int32_t>(code)) + L": " + systemText +
+           decimalText(static_cast<std::int32_t>(code)) + L": " + systemText +
            L"\nPlease reinstall the application";
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "launcher/decimal_text.h"
 #include "launcher/fatal_error.h"
 
 namespace corvane {
@@ -15,7 +16,7 @@ long heapLimitMegabytes(std::uint64_t totalPhysicalBytes) {
 void sizeJavaHeap(SystemServices& system, std::wstring& defaultOptions) {
     if (defaultOptions.find(L"-Xmx") != std::wstring::npos) return;
     const long limit = heapLimitMegabytes(system.totalPhysicalMemory());
-    defaultOptions += L" -Xmx" + std::to_wstring(limit) + L"m";
+    defaultOptions += L" -Xmx" + decimalText(limit) + L"m";
 }
 
 int splitAtSeparator(const std::wstring& text, const std::wstring& separator,

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 
+#include "launcher/decimal_text.h"
+
 namespace corvane {
 
 std::wstring launchFailureText(ErrorCode code) {
-    return L"CreateProcess failed (" + std::to_wstring(static_cast<std::int32_t>(code)) + L")\n";
+    return L"CreateProcess failed (" + decimalText(static_cast<std::int32_t>(code)) + L")\n";
 }
 
 std::wstring javaProgramOf(CDiskObject& disk, const std::wstring& jreHome, bool jreConfigured) {

@@ -55,12 +55,14 @@ class Image:
         self.directories = [struct.unpack_from("<II", data, optional + 112 + 8 * i)
                             for i in range(directory_count)]
         self.sections = []
+        self.raw_sizes = {}
         table = optional + optional_size
         for i in range(sections):
             name, virtual_size, rva, raw_size, raw_offset = struct.unpack_from(
                 "<8sIIII", data, table + 40 * i)
-            self.sections.append((name.rstrip(b"\0").decode("latin-1"), rva,
-                                  max(virtual_size, raw_size), raw_offset))
+            name = name.rstrip(b"\0").decode("latin-1")
+            self.sections.append((name, rva, max(virtual_size, raw_size), raw_offset))
+            self.raw_sizes[name] = self.raw_sizes.get(name, 0) + raw_size
 
     def u16(self, at):
         return struct.unpack_from("<H", self.data, at)[0]
