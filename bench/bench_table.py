@@ -2,12 +2,20 @@
 """Turns bench_runner's per-run times into the benchmark table (Markdown).
 
 Times: median and min-max over the rounds. Ratios: taken within each round,
-between runs made next to each other, then the median and min-max of those.
+between runs made next to each other, then the median and min-max of those,
+and a 95% band for the median: the middle 95% of the medians of 10,000
+resamples of the rounds (a bootstrap, with a fixed seed so that the same runs
+give the same table). A target is met when the whole band lies at or below
+it, missed when the whole band lies above it; otherwise the band is too wide
+to say either.
 """
 import argparse
 import collections
+import random
 import statistics
 import sys
+
+RESAMPLES = 10000
 
 
 def read_runs(path):
@@ -25,6 +33,14 @@ def read_runs(path):
     return runs
 
 
+def read_phases(path):
+    """(name, calls per start, median microseconds) of launch_phases, whole sequence last."""
+    with open(path, encoding="utf-8") as lines:
+        rows = [line.rstrip("\n").split("\t") for line in lines if line.strip()]
+    rows.sort(key=lambda row: (row[0] == "whole launch sequence", -float(row[2])))
+    return rows
+
+
 def spread(values, unit):
     values = sorted(values)
     median = statistics.median(values)
@@ -33,13 +49,29 @@ def spread(values, unit):
     return f"{median:.3f}", f"{values[0]:.3f}–{values[-1]:.3f}"
 
 
+def median_band(values):
+    """The 95% bootstrap band of the median."""
+    rng = random.Random(20261215)
+    medians = sorted(statistics.median(rng.choices(values, k=len(values))) for _ in range(RESAMPLES))
+    return medians[int(0.025 * RESAMPLES)], medians[int(0.975 * RESAMPLES) - 1]
+
+
+def verdict(band, target):
+    low, high = band
+    if high <= target:
+        return "met"
+    if low > target:
+        return "missed"
+    return "band too wide to say"
+
+
 def ratios(runs, upper, lower):
     return [runs[upper][r] / runs[lower][r] for r in sorted(runs[upper]) if r in runs[lower]]
 
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--launch", "--handoff", "--rounds", "--warm-up", "--documents", "--wine", "--size",
+    for option in ("--launch", "--handoff", "--phases", "--rounds", "--warm-up", "--documents", "--wine", "--size",
                    "--size-without-resources", "--boot-instructions", "--token-instructions"):
         parser.add_argument(option, required=True)
     parser.add_argument("--load", nargs=2, required=True, metavar=("BEFORE", "AFTER"))
@@ -50,42 +82,48 @@ def main():
     rows = []
 
     def time_row(label, values):
-        rows.append((label, *spread(values, "ms"), ""))
+        median, extent = spread(values, "ms")
+        rows.append((label, median, "", extent, ""))
 
     def ratio_row(label, values, target):
         median, extent = spread(values, "ratio")
-        met = "" if not target else (" met" if statistics.median(values) <= target else " missed")
-        rows.append((label, median, extent, f"≤ {target:.2f}{met}" if target else ""))
+        band = median_band(values)
+        judged = f"≤ {target:.2f} {verdict(band, target)}" if target else ""
+        rows.append((label, median, f"{band[0]:.3f}–{band[1]:.3f}", extent, judged))
 
     time_row("Launch: corvane.exe, javaw ends at once", launch["corvane"].values())
     time_row("Launch: floor (CreateProcessW and wait)", launch["floor"].values())
     time_row("Launch: floor with the C runtime", launch["runtime"].values())
     time_row("Launch: batch file, start /wait", launch["batch"].values())
-    ratio_row("Launch ratio corvane / floor", ratios(launch, "corvane", "floor"), 1.05)
+    ratio_row("Launch ratio corvane / floor", ratios(launch, "corvane", "floor"), None)
     ratio_row("Launch ratio floor with the C runtime / floor", ratios(launch, "runtime", "floor"), None)
-    ratio_row("Launch ratio corvane / floor with the C runtime", ratios(launch, "corvane", "runtime"), None)
+    ratio_row("Launch ratio corvane / floor with the C runtime", ratios(launch, "corvane", "runtime"), 1.02)
     ratio_row("Launch ratio corvane / batch", ratios(launch, "corvane", "batch"), None)
     time_row(f"Hand-off: follower, {args.documents} × 1 MiB", handoff["follower"].values())
     time_row(f"Hand-off: cmd /c copy, {args.documents} × 1 MiB", handoff["copy"].values())
-    ratio_row("Hand-off ratio follower / copy", ratios(handoff, "follower", "copy"), 1.10)
-    rows.append(("Size: corvane.exe with resources", f"{int(args.size):,} bytes", "", ""))
-    rows.append(("Size: corvane.exe without resources",
-                 f"{int(args.size_without_resources):,} bytes" if args.size_without_resources
-                 else "not built (no CORVANE_WITH_RESOURCES option)", "", ""))
+    ratio_row("Hand-off ratio follower / copy", ratios(handoff, "follower", "copy"), 1.00)
+    rows.append(("Size: corvane.exe with resources", f"{int(args.size):,} bytes", "", "", ""))
+    rows.append(("Size: corvane.exe without resources", f"{int(args.size_without_resources):,} bytes",
+                 "", "", "≤ 40,960"))
+    for name, calls, micros in read_phases(args.phases):
+        what = "the whole launch sequence" if name == "whole launch sequence" else \
+            f"{name} ({calls} call{'s' if calls != '1' else ''})"
+        rows.append((f"Own work per start: {what}", f"{float(micros) / 1000:.3f} ms", "", "", ""))
 
     def count(text):
         return f"{int(text):,}" if text.isdigit() else text
 
-    rows.append(("Instructions: applyBootFileBytes, 4 KB boot file", count(args.boot_instructions), "", ""))
+    rows.append(("Instructions: applyBootFileBytes, 4 KB boot file", count(args.boot_instructions),
+                 "", "", ""))
     rows.append(("Instructions: tokenizeCommandLine, 32,767 characters", count(args.token_instructions),
-                 "", ""))
+                 "", "", ""))
 
     print(f"{args.rounds} rounds after {args.warm_up} warm-up rounds, {args.wine}, load average "
           f"{args.load[0]} before and {args.load[1]} after (this run counts too); the hand-off "
           "copies into the existing incoming folder, emptied before every run.")
     print()
-    print("| Measure | Median | Min–max | Target |")
-    print("|---|---:|---:|---|")
+    print("| Measure | Median | 95% band of the median | Min–max | Target |")
+    print("|---|---:|---:|---:|---|")
     for row in rows:
         print("| " + " | ".join(row) + " |")
 

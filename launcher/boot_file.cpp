@@ -1,5 +1,6 @@
 #include "launcher/boot_file.h"
 
+#include <algorithm>
 #include <array>
 
 #include "launcher/fatal_error.h"
@@ -36,9 +37,10 @@ std::wstring valueOf(const std::wstring& line, std::size_t valueStart) {
     return value;
 }
 
-void applyLine(std::wstring line, LauncherSettings& settings) {
+void applyLine(const std::wstring& text, std::size_t begin, std::size_t end,
+               LauncherSettings& settings) {
     // A NUL byte ends the line's text, as it ends a C string.
-    line.resize(std::wstring(line.c_str()).size());
+    const std::wstring line = text.substr(begin, std::min(end, text.find(L'\0', begin)) - begin);
     std::size_t start = 0;
     while (start < line.size() && isBlank(line[start])) ++start;
     if (start == line.size() || line[start] == L'#') return;
@@ -50,9 +52,9 @@ void applyLine(std::wstring line, LauncherSettings& settings) {
         {L"lib-classpath=", &LauncherSettings::libClasspath},
     }};
     for (const auto& [key, setting] : keys) {
-        const std::wstring name(key);
-        if (line.compare(start, name.size(), name) == 0) {
-            settings.*setting = valueOf(line, start + name.size());
+        const std::size_t length = std::char_traits<wchar_t>::length(key);
+        if (line.compare(start, length, key) == 0) {
+            settings.*setting = valueOf(line, start + length);
             return;
         }
     }
@@ -69,7 +71,7 @@ void applyBootFileBytes(const std::string& bytes, LauncherSettings& settings) {
         while (end < text.size() && end - position < kBootLinePiece) {
             if (text[end++] == L'\n') break;
         }
-        applyLine(text.substr(position, end - position), settings);
+        applyLine(text, position, end, settings);
         position = end;
     }
 }

@@ -19,6 +19,8 @@ std::wstring javaProgramOf(CDiskObject& disk, const std::wstring& jreHome, bool 
 
 // Starts the Java command in the installation directory and waits until the
 // process ends. A failed start is shown in a box; either way it returns.
+// Without a program, the platform's search finds the command's first token
+// from the installation directory, which is made current for it.
 void launchJava(Platform& platform, const std::wstring& program, const std::wstring& commandLine,
                 const std::wstring& installDir);
 

@@ -6,7 +6,9 @@
 #      "start /wait";
 #   2. hand-off: a follower copying 100 documents of 1 MiB into the incoming
 #      folder, against "cmd /c copy" of the same documents into the same folder;
-#   3. size of corvane.exe, and the instructions its text rules take (callgrind).
+#   3. the launcher's own work at a start, call by call (launch_phases.exe,
+#      the launch sequence run again and again in one process, Java not started);
+#   4. size of corvane.exe, and the instructions its text rules take (callgrind).
 # Runs are timed from inside Wine by bench_runner.exe under one kept-alive Wine
 # server, in a Wine prefix of the benchmark's own (the launcher's mutex is
 # machine-wide within a Wine server, and must not turn anyone else's launcher
@@ -26,16 +28,11 @@ ensure_packages "${build_packages[@]}" "${windows_packages[@]}" valgrind
 
 echo "== building" >&2
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j2 --target corvane standin_javaw bench_runner floor_launcher floor_launcher_runtime instant_javaw >/dev/null
+cmake --build --preset windows -j2 --target corvane standin_javaw bench_runner launch_phases floor_launcher floor_launcher_runtime instant_javaw >/dev/null
 cmake -S . -B build/bench-native -DCMAKE_BUILD_TYPE=Release -DCORVANE_SANITIZE=OFF >/dev/null
 cmake --build build/bench-native -j2 --target rules_driver >/dev/null
-size_without_resources=""
-if grep -q 'CORVANE_WITH_RESOURCES' resources/CMakeLists.txt; then
-    cmake -S . -B build/bench-nores --toolchain "$repo_root/cmake/mingw-w64.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DCORVANE_WITH_RESOURCES=OFF >/dev/null
-    cmake --build build/bench-nores -j2 --target corvane >/dev/null
-    size_without_resources=$(stat -c %s build/bench-nores/corvane.exe)
-fi
+size_without_resources=$(python3 tests/resources/check_size.py build/windows/corvane.exe build/windows/corvane.map 40960 |
+    sed -n 's/.*without resources: \([0-9,]*\) bytes.*/\1/p' | tr -d ,)
 
 bench="$repo_root/build/bench"
 results="$bench/results"
@@ -127,6 +124,10 @@ if [ "$(grep -c '^start' "$report")" -ne 4 ] || [ "$(grep -cxF "commandline=$jav
 fi
 unset CORVANE_STANDIN_REPORT
 
+echo "== the launcher's own work at a start" >&2
+cp build/windows/bench/launch_phases.exe "$install/bin/"
+wine "$install/bin/launch_phases.exe" 300 > "$results/phases.tsv"
+
 echo "== launch: $rounds rounds after $warm_up warm-up rounds" >&2
 cp build/windows/bench/javaw.exe "$install/jre/bin/javaw.exe"
 runner "$(windows_path "$bench/launch.plan")" "$rounds" "$warm_up" > "$results/launch.tsv"
@@ -175,7 +176,7 @@ copied=$(find "$incoming_unix" -type f | wc -l)
 [ "$(grep -c '^start' "$report")" -eq 1 ] || { echo "bench: a follower started Java" >&2; exit 1; }
 
 python3 bench/bench_table.py \
-    --launch "$results/launch.tsv" --handoff "$results/handoff.tsv" \
+    --launch "$results/launch.tsv" --handoff "$results/handoff.tsv" --phases "$results/phases.tsv" \
     --rounds "$rounds" --warm-up "$warm_up" --documents "$documents" \
     --wine "$(wine --version)" --load "$load_before" "$(cut -d' ' -f1 /proc/loadavg)" \
     --size "$(stat -c %s build/windows/corvane.exe)" --size-without-resources "$size_without_resources" \

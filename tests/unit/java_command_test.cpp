@@ -150,12 +150,17 @@ TEST_F(LaunchJava, InstallationDirectoryThatCannotBeEnteredFailsTheStart) {
     EXPECT_EQ(platform.messages[0].text, L"CreateProcess failed (2)\n");
 }
 
-TEST_F(LaunchJava, GivenProgramIsPassedOn) {
+// A configured JRE's program is not searched for, so the current directory
+// stays and the installation directory goes to the child as written.
+TEST_F(LaunchJava, GivenProgramStartsWithoutMovingTheCurrentDirectory) {
     launchJava(platform, L"C:\\Users\\u\\Downloads\\my jre\\bin\\javaw.exe",
-               L"\"my jre\\bin\\javaw\" x", L"D:\\App");
+               L"\"my jre\\bin\\javaw\" x", L"inst");
     ASSERT_EQ(platform.starts.size(), 1u);
     EXPECT_EQ(platform.starts[0].program, L"C:\\Users\\u\\Downloads\\my jre\\bin\\javaw.exe");
     EXPECT_EQ(platform.starts[0].commandLine, L"\"my jre\\bin\\javaw\" x");
+    EXPECT_EQ(platform.starts[0].workingDirectory, L"inst");
+    EXPECT_EQ(platform.starts[0].currentDirectoryAtStart, L"C:\\Users\\u\\Downloads");
+    EXPECT_TRUE(platform.messages.empty());
 }
 
 // The JRE's program is qualified from the directory the JRE check probed it

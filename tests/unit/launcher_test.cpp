@@ -99,7 +99,7 @@ TEST_F(LaunchSequence, RelativeJreHomeStartsTheJreTheCheckFound) {
     EXPECT_EQ(platform.starts[0].program, L"C:\\Users\\u\\Downloads\\my jre\\bin\\javaw.exe");
     EXPECT_EQ(platform.starts[0].commandLine,
               L"\"my jre\\bin\\javaw\"  -Xmx128m -classpath \"inst\\a.jar\" com.qel.corvane.Corvane");
-    EXPECT_EQ(platform.starts[0].workingDirectory, L"C:\\Users\\u\\Downloads\\inst");
+    EXPECT_EQ(platform.starts[0].workingDirectory, L"inst");
 }
 
 TEST_F(LaunchSequence, MissingBootFileIsFatalAlsoInAFollower) {
