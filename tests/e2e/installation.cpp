@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -59,6 +60,13 @@ std::wstring buildDirectory() {
 }
 
 std::wstring wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+unsigned long exitCodeNamedIn(const std::wstring& text) {
+    std::wsmatch match;
+    if (!std::regex_search(text, match, std::wregex(L"failed with error (-?[0-9]+): "))) return 0xFFFFFFFF;
+    const DWORD code = static_cast<DWORD>(std::stol(match[1].str()));
+    return code == 0 ? 1 : code;
+}
 
 std::wstring expectedHeapOption() {
     // The launcher gives 128 MiB to every machine that reports 512 MiB or

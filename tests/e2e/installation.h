@@ -107,6 +107,9 @@ constexpr const wchar_t* kLauncherMutexName = L"Global\\{6F1D2A94-3C7B-4E58-A0D2
 std::wstring buildDirectory();
 // A text's UTF-16 form, for comparing ASCII expectations.
 std::wstring wide(const std::string& ascii);
+// The exit code that goes with the code a fatal report's text names: that
+// code, or 1 for 0.
+unsigned long exitCodeNamedIn(const std::wstring& text);
 // The heap option that the launcher adds on this machine.
 std::wstring expectedHeapOption();
 using testing_support::exists;

@@ -23,14 +23,6 @@ std::wstring withForwardSlashes(std::wstring path) {
     return path;
 }
 
-// The code that a fatal report's text names, and the exit code that goes with it.
-DWORD exitCodeNamedIn(const std::wstring& text) {
-    std::wsmatch match;
-    if (!std::regex_search(text, match, std::wregex(L"failed with error (-?[0-9]+): "))) return 0xFFFFFFFF;
-    const DWORD code = static_cast<DWORD>(std::stol(match[1].str()));
-    return code == 0 ? 1 : code;
-}
-
 void expectOneBox(const RunOutcome& outcome, BoxIcon icon) {
     EXPECT_FALSE(outcome.timedOut);
     ASSERT_EQ(outcome.boxes.size(), 1u);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "installation.h"
 #include "launcher_run.h"
@@ -27,14 +26,6 @@ void expectErrorBox(const SeenBox& box, BoxIcon icon) {
     EXPECT_EQ(box.caption, L"Error");
     EXPECT_EQ(box.icon, icon);
     EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
-}
-
-// The code that a fatal report's text names, and the exit code that goes with it.
-DWORD exitCodeNamedIn(const std::wstring& text) {
-    std::wsmatch match;
-    if (!std::regex_search(text, match, std::wregex(L"failed with error (-?[0-9]+): "))) return 0xFFFFFFFF;
-    const DWORD code = static_cast<DWORD>(std::stol(match[1].str()));
-    return code == 0 ? 1 : code;
 }
 
 TEST(Launch, MissingBootFileIsReportedWithItsCode) {
@@ -131,35 +122,37 @@ TEST(Launch, JavawInTheStartingFolderIsNotRun) {
     EXPECT_EQ(starts[0].module, installation.path(L"jre\\bin\\javaw.exe"));
 }
 
-// An editor, an updater or a sync client may hold the boot file open for
-// writing while a user starts the application.
-TEST(Launch, BootFileHeldOpenForWritingIsRead) {
-    Installation installation;
-    installation.writeBoot(bootWith(installation, ""));
-    const HANDLE writer =
-        ::CreateFileW(installation.bootFile().c_str(), GENERIC_READ | GENERIC_WRITE,
-                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-    const RunOutcome outcome = installation.run();
-    ::CloseHandle(writer);
-    EXPECT_EQ(outcome.exitCode, 0u);
-    EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
-    EXPECT_EQ(installation.standInStarts().size(), 1u);
-}
-
-// Only an existing mutex makes a follower. When the name is taken by an object
-// of another kind the mutex cannot be made at all, and the launcher must still
-// start Java: otherwise nothing would ever happen for the user.
-TEST(Launch, NameHeldByAnotherKindOfObjectLeavesAFirstLauncher) {
-    Installation installation;
-    installation.writeBoot(bootWith(installation, ""));
-    const HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, kLauncherMutexName);
-    ASSERT_NE(event, nullptr);
-    const RunOutcome outcome = installation.run();
-    ::CloseHandle(event);
-    EXPECT_EQ(outcome.exitCode, 0u);
-    EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
-    EXPECT_EQ(installation.standInStarts().size(), 1u);
+// What other programs hold while a user starts the application does not stop
+// the launch: the boot file open for writing (an editor, an updater, a sync
+// client), or the launcher's name taken by an object of another kind, so that
+// the mutex cannot be made at all. Only an existing mutex makes a follower;
+// any other failure must still start Java, or nothing would happen for the user.
+TEST(Launch, WhatOtherProgramsHoldDoesNotStopTheLaunch) {
+    struct Case {
+        const char* name;
+        HANDLE (*hold)(const Installation&);
+    };
+    const Case cases[] = {
+        {"boot file open for writing",
+         [](const Installation& installation) {
+             return ::CreateFileW(installation.bootFile().c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+         }},
+        {"an event under the launcher's name",
+         [](const Installation&) { return ::CreateEventW(nullptr, TRUE, FALSE, kLauncherMutexName); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Installation installation;
+        installation.writeBoot(bootWith(installation, ""));
+        const HANDLE held = c.hold(installation);
+        ASSERT_TRUE(held != nullptr && held != INVALID_HANDLE_VALUE);
+        const RunOutcome outcome = installation.run();
+        ::CloseHandle(held);
+        EXPECT_EQ(outcome.exitCode, 0u);
+        EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
+        EXPECT_EQ(installation.standInStarts().size(), 1u);
+    }
 }
 
 TEST(Launch, FollowerStartsNothingWhileTheFirstWaits) {
