@@ -101,19 +101,30 @@ bool CDiskObject::CreateDirectoryTree(const std::wstring& path) {
     }
     directory.erase(0, directory.find_first_not_of(L'\\'));
 
-    // Each level is tried whether or not the one before it could be made: an
-    // existing level fails to be created, which is fine, and the final probe
-    // tells whether the whole tree is there.
+    // The levels below the root, top first; the last is the directory itself.
+    std::vector<std::wstring> levels;
     std::wstring level = root;
     std::size_t componentStart = 0;
     for (std::size_t backslash = directory.find(L'\\'); backslash != std::wstring::npos;
          backslash = directory.find(L'\\', componentStart)) {
         level += L"\\" + directory.substr(componentStart, backslash - componentStart);
-        fileSystem_.setCurrentDirectory(level);
-        fileSystem_.createDirectory(level);
+        levels.push_back(level);
         componentStart = backslash + 1;
     }
-    const bool entered = fileSystem_.setCurrentDirectory(level);
+
+    // A tree that is there already (the incoming folder at every hand-off but
+    // the first) needs no level made: entering it answers at once. Otherwise
+    // each level is tried whether or not the one before it could be made: an
+    // existing level fails to be created, which is fine, and the final probe
+    // tells whether the whole tree is there.
+    bool entered = fileSystem_.setCurrentDirectory(level);
+    if (!entered) {
+        for (const std::wstring& each : levels) {
+            fileSystem_.setCurrentDirectory(each);
+            fileSystem_.createDirectory(each);
+        }
+        entered = fileSystem_.setCurrentDirectory(level);
+    }
     fileSystem_.setCurrentDirectory(saved);
     return entered;
 }

@@ -261,12 +261,13 @@ TEST_F(DiskObject, CreateDirectoryTreeGoesLevelByLevelFromTheRoot) {
         platform.currentDirectoryPath = c.currentDirectory;
         platform.fileCalls.clear();
         EXPECT_TRUE(disk.CreateDirectoryTree(c.path)) << c.path;
-        std::vector<std::wstring> expected;
+        // The whole path is tried first: a drive root is there, a new tree is not.
+        std::vector<std::wstring> expected{L"setCurrentDirectory(" + c.finalProbe + L")"};
         for (const auto& level : c.levels) {
             expected.push_back(L"setCurrentDirectory(" + level + L")");
             expected.push_back(L"createDirectory(" + level + L")");
         }
-        expected.push_back(L"setCurrentDirectory(" + c.finalProbe + L")");
+        if (!c.levels.empty()) expected.push_back(L"setCurrentDirectory(" + c.finalProbe + L")");
         expected.push_back(L"setCurrentDirectory(" + c.currentDirectory + L")");
         EXPECT_EQ(changingCalls(), expected) << c.path;
         EXPECT_TRUE(machine.isDirectory(c.created)) << c.path;
@@ -276,8 +277,12 @@ TEST_F(DiskObject, CreateDirectoryTreeGoesLevelByLevelFromTheRoot) {
 
 TEST_F(DiskObject, CreateDirectoryTreeOfAnExistingTreeCreatesNothing) {
     const auto before = machine.entries();
+    platform.fileCalls.clear();
     EXPECT_TRUE(disk.CreateDirectoryTree(L"D:\\work\\proj"));
     EXPECT_EQ(machine.entries(), before);
+    // Entering it is all it takes: no level is tried.
+    EXPECT_EQ(changingCalls(), (std::vector<std::wstring>{L"setCurrentDirectory(D:\\work\\proj)",
+                                                          L"setCurrentDirectory(D:\\work\\proj)"}));
     EXPECT_EQ(platform.currentDirectoryPath, kProject);
 }
 
