@@ -71,7 +71,7 @@ def ratios(runs, upper, lower):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--launch", "--handoff", "--phases", "--rounds", "--warm-up", "--documents", "--wine", "--size",
+    for option in ("--launch", "--handoff", "--phases", "--follower-phases", "--rounds", "--warm-up", "--documents", "--wine", "--size",
                    "--size-without-resources", "--boot-instructions", "--token-instructions"):
         parser.add_argument(option, required=True)
     parser.add_argument("--load", nargs=2, required=True, metavar=("BEFORE", "AFTER"))
@@ -105,10 +105,14 @@ def main():
     rows.append(("Size: corvane.exe with resources", f"{int(args.size):,} bytes", "", "", ""))
     rows.append(("Size: corvane.exe without resources", f"{int(args.size_without_resources):,} bytes",
                  "", "", "≤ 40,960"))
-    for name, calls, micros in read_phases(args.phases):
-        what = "the whole launch sequence" if name == "whole launch sequence" else \
-            f"{name} ({calls} call{'s' if calls != '1' else ''})"
-        rows.append((f"Own work per start: {what}", f"{float(micros) / 1000:.3f} ms", "", "", ""))
+    for title, path in (("Own work of a first launcher", args.phases),
+                        ("Own work of a follower handing over 1 MiB", args.follower_phases)):
+        for name, calls, micros in read_phases(path):
+            if calls == "0":
+                continue
+            what = "the whole launch sequence" if name == "whole launch sequence" else \
+                f"{name} ({calls} call{'s' if calls != '1' else ''})"
+            rows.append((f"{title}: {what}", f"{float(micros) / 1000:.3f} ms", "", "", ""))
 
     def count(text):
         return f"{int(text):,}" if text.isdigit() else text

@@ -4,9 +4,12 @@
 // is left out (it reports a start at once), so that what remains is what the
 // launcher adds to the two process starts of a launch.
 //
-// Usage: launch_phases <rounds>. Placed where the launcher lies, it reads
-// the same boot file. Prints one line per platform operation and one for the
-// whole, TAB-separated: <name> <calls per start> <median microseconds per start>.
+// Usage: launch_phases <rounds> [--follower] [-I <document> ...]. Placed where
+// the launcher lies, it reads the same boot file, and hands over the documents
+// named with -I as the launcher would. With --follower it holds the launcher's
+// mutex itself, so that every round is a follower's: hand-off, no launch. Prints one line per
+// platform operation and one for the whole, TAB-separated: <name> <calls per start> <median
+// microseconds per start>.
 #include <windows.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/instance_guard.h"
 #include "launcher/launcher.h"
 #include "platform/win32/win32_platform.h"
 
@@ -113,8 +117,10 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
-    std::map<std::string, std::vector<double>> perStart;
-    std::map<std::string, int> callsPerStart;
+    HANDLE firstLauncher = nullptr;
+    if (argc > 2 && std::string(argv[2]) == "--follower")
+        firstLauncher = ::CreateMutexW(nullptr, FALSE, corvane::kInstanceMutexName);
+    std::vector<std::map<std::string, Tally>> starts;
     std::vector<double> wholes;
     for (int round = 0; round < rounds; ++round) {
         TimedPlatform platform;
@@ -124,13 +130,22 @@ int main(int argc, char** argv) {
             launcher.run();
         }
         wholes.push_back(now() - start);
-        for (const auto& [name, tally] : platform.tallies) {
-            perStart[name].push_back(tally.micros);
-            callsPerStart[name] = tally.calls;
+        starts.push_back(platform.tallies);
+    }
+    // An operation that a start did not call counts there with nothing.
+    std::map<std::string, std::vector<double>> micros, calls;
+    for (const auto& tallies : starts)
+        for (const auto& [name, tally] : tallies) micros[name], calls[name];
+    for (const auto& tallies : starts) {
+        for (auto& [name, values] : micros) {
+            const auto found = tallies.find(name);
+            values.push_back(found == tallies.end() ? 0 : found->second.micros);
+            calls[name].push_back(found == tallies.end() ? 0 : found->second.calls);
         }
     }
-    for (const auto& [name, micros] : perStart)
-        std::printf("%s\t%d\t%.1f\n", name.c_str(), callsPerStart[name], median(micros));
+    for (const auto& [name, values] : micros)
+        std::printf("%s\t%g\t%.1f\n", name.c_str(), median(calls[name]), median(values));
     std::printf("whole launch sequence\t1\t%.1f\n", median(wholes));
+    if (firstLauncher != nullptr) ::CloseHandle(firstLauncher);
     return 0;
 }

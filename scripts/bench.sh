@@ -127,6 +127,9 @@ unset CORVANE_STANDIN_REPORT
 echo "== the launcher's own work at a start" >&2
 cp build/windows/bench/launch_phases.exe "$install/bin/"
 wine "$install/bin/launch_phases.exe" 300 > "$results/phases.tsv"
+head -c 1048576 /dev/urandom > "$bench/one-document.bin"
+wine "$install/bin/launch_phases.exe" 100 --follower -I "$(windows_path "$bench/one-document.bin")" \
+    > "$results/follower-phases.tsv"
 
 echo "== launch: $rounds rounds after $warm_up warm-up rounds" >&2
 cp build/windows/bench/javaw.exe "$install/jre/bin/javaw.exe"
@@ -176,7 +179,7 @@ copied=$(find "$incoming_unix" -type f | wc -l)
 [ "$(grep -c '^start' "$report")" -eq 1 ] || { echo "bench: a follower started Java" >&2; exit 1; }
 
 python3 bench/bench_table.py \
-    --launch "$results/launch.tsv" --handoff "$results/handoff.tsv" --phases "$results/phases.tsv" \
+    --launch "$results/launch.tsv" --handoff "$results/handoff.tsv" --phases "$results/phases.tsv" --follower-phases "$results/follower-phases.tsv" \
     --rounds "$rounds" --warm-up "$warm_up" --documents "$documents" \
     --wine "$(wine --version)" --load "$load_before" "$(cut -d' ' -f1 /proc/loadavg)" \
     --size "$(stat -c %s build/windows/corvane.exe)" --size-without-resources "$size_without_resources" \
