@@ -121,9 +121,9 @@ void Installation::placeStandIn(const std::wstring& relativeFolder) const {
         throw std::runtime_error("cannot place the stand-in javaw.exe");
 }
 
-std::vector<StandInStart> Installation::standInStarts() const {
+std::vector<StandInStart> readStandInReport(const std::wstring& reportPath) {
     std::vector<StandInStart> starts;
-    std::wistringstream lines(testing_support::fromUtf8(readBytes(path(L"javaw-report.txt"))));
+    std::wistringstream lines(testing_support::fromUtf8(readBytes(reportPath)));
     std::wstring line;
     while (std::getline(lines, line)) {
         auto value = [&](const wchar_t* key) {
@@ -138,6 +138,10 @@ std::vector<StandInStart> Installation::standInStarts() const {
         if (line.rfind(L"listing=", 0) == 0) starts.back().listing = value(L"listing=");
     }
     return starts;
+}
+
+std::vector<StandInStart> Installation::standInStarts() const {
+    return readStandInReport(path(L"javaw-report.txt"));
 }
 
 RunOutcome Installation::run(const std::wstring& arguments, const std::wstring& fromFolder) const {

@@ -19,6 +19,9 @@ struct StandInStart {
     std::wstring listing;
 };
 
+// Every start recorded in a stand-in's report file, in order.
+std::vector<StandInStart> readStandInReport(const std::wstring& reportPath);
+
 // Sets an environment variable of this process (and so of the programs it
 // starts) for the lifetime of the object.
 class ScopedEnvironment {

@@ -175,7 +175,7 @@ RunningProgram::~RunningProgram() {
     ::CloseHandle(process_);
 }
 
-RunOutcome RunningProgram::finish(DWORD timeoutMilliseconds) {
+RunOutcome RunningProgram::finish(DWORD timeoutMilliseconds, int answer) {
     RunOutcome outcome;
     if (process_ == nullptr) {
         outcome.timedOut = true;
@@ -195,7 +195,7 @@ RunOutcome RunningProgram::finish(DWORD timeoutMilliseconds) {
         for (HWND box : search.boxes) {
             if (!answered.insert(box).second) continue;
             outcome.boxes.push_back(readWhenLaidOut(box));
-            ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+            ::PostMessageW(box, WM_COMMAND, answer, 0);
         }
     }
     ::GetExitCodeProcess(process_, &outcome.exitCode);

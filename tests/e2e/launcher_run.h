@@ -39,9 +39,10 @@ public:
     ~RunningProgram();
 
     bool started() const { return process_ != nullptr; }
-    // Waits for the end, pressing OK on every box the program shows meanwhile.
-    // A program still running after the time-out is ended.
-    RunOutcome finish(DWORD timeoutMilliseconds = 60000);
+    // Waits for the end, answering every box the program shows meanwhile with
+    // the given button (OK unless said otherwise). A program still running
+    // after the time-out is ended.
+    RunOutcome finish(DWORD timeoutMilliseconds = 60000, int answer = IDOK);
 
 private:
     HANDLE process_ = nullptr;

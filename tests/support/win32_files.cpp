@@ -1,6 +1,9 @@
 #include "win32_files.h"
 
 #include <windows.h>
+#include <shlobj.h>
+
+#include <stdexcept>
 
 namespace corvane::testing_support {
 
@@ -34,6 +37,18 @@ std::string readBytes(const std::wstring& path) {
     while (::ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
     ::CloseHandle(file);
     return bytes;
+}
+
+void writeBytes(const std::wstring& path, const std::string& bytes) {
+    const std::wstring folder = path.substr(0, path.find_last_of(L'\\'));
+    ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write a fixture file");
+    DWORD written = 0;
+    const BOOL wrote = ::WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+    if (!wrote || written != bytes.size()) throw std::runtime_error("cannot write a fixture file");
 }
 
 bool exists(const std::wstring& path) {

@@ -10,6 +10,9 @@ namespace corvane::testing_support {
 void removeTree(const std::wstring& path);
 // The file's bytes, or an empty text when it cannot be read.
 std::string readBytes(const std::wstring& path);
+// Writes the file, replacing it, and creates the folders above it that are
+// missing. Throws when it cannot.
+void writeBytes(const std::wstring& path, const std::string& bytes);
 bool exists(const std::wstring& path);
 // UTF-8 text as UTF-16.
 std::wstring fromUtf8(const std::string& bytes);
