@@ -24,10 +24,13 @@ build_packages=(cmake make g++ googletest python3)
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
                   wine64 wine xvfb xauth icoutils)
 
-# The build's own Wine prefix, quiet, without Mono and Gecko.
+# The build's own Wine prefix, quiet, without Mono and Gecko, and without
+# Wine's menu builder: it would copy every Start-menu shortcut the tests make
+# into the Linux user's menus, and while it reads one it holds the folder that
+# the shortcut's maker ran in.
 use_wine() {
     export WINEPREFIX="$repo_root/build/windows/wineprefix"
-    export WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     export WINEDEBUG="-all"
     mkdir -p "$repo_root/build/windows"
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
