@@ -22,7 +22,7 @@ ensure_packages() {
 
 build_packages=(cmake make g++ googletest python3)
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
-                  wine64 wine xvfb xauth icoutils)
+                  wine64 wine xvfb xauth icoutils nsis osslsigncode openssl)
 
 # The build's own Wine prefix, quiet, without Mono and Gecko, and without
 # Wine's menu builder: it would copy every Start-menu shortcut the tests make

@@ -1,0 +1,85 @@
+# corvane_add_installer(<target> OUTPUT <setup.exe>
+#                       [RUNTIME <folder> [RUNTIME_DEPENDS <file>...]]
+#                       [CERTIFICATE <cert.pem> KEY <key.pem> [PASSWORD_FILE <file>]
+#                        [TIMESTAMP_URL <url>] [SIGNING_DEPENDS <file>...]])
+#
+# Packs corvane.exe, the application's jars and, when RUNTIME names a folder
+# holding bin\javaw.exe, that Java runtime into an NSIS setup program
+# (installer/corvane.nsi). With a certificate the launcher is signed before it
+# is packed (the signed copy is <current binary dir>/<target>/corvane.exe) and
+# the setup program after.
+#
+# The jars come from the targets corvane_app_jar and corvane_incoming_jar.
+function(corvane_add_installer target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg ""
+    "OUTPUT;RUNTIME;CERTIFICATE;KEY;PASSWORD_FILE;TIMESTAMP_URL" "RUNTIME_DEPENDS;SIGNING_DEPENDS")
+  find_program(MAKENSIS makensis REQUIRED)
+  set(script ${PROJECT_SOURCE_DIR}/installer/corvane.nsi)
+  set(icon ${PROJECT_SOURCE_DIR}/resources/corvane.ico)
+  set(sign sh ${PROJECT_SOURCE_DIR}/installer/sign.sh)
+  set(app_jar ${CMAKE_BINARY_DIR}/java/corvane-app.jar)
+  set(incoming_jar ${CMAKE_BINARY_DIR}/java/corvane-incoming.jar)
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${target})
+
+  set(launcher $<TARGET_FILE:corvane>)
+  set(packed ${arg_OUTPUT})
+  if(arg_CERTIFICATE)
+    set(signing --certificate ${arg_CERTIFICATE} --key ${arg_KEY})
+    if(arg_PASSWORD_FILE)
+      list(APPEND signing --password-file ${arg_PASSWORD_FILE})
+    endif()
+    if(arg_TIMESTAMP_URL)
+      list(APPEND signing --timestamp ${arg_TIMESTAMP_URL})
+    endif()
+    set(signing_depends ${PROJECT_SOURCE_DIR}/installer/sign.sh ${arg_CERTIFICATE} ${arg_KEY}
+        ${arg_SIGNING_DEPENDS})
+    add_custom_command(OUTPUT ${work}/corvane.exe
+      COMMAND ${sign} $<TARGET_FILE:corvane> ${work}/corvane.exe ${signing}
+      DEPENDS corvane ${signing_depends}
+      COMMENT "Signing corvane.exe for ${target}"
+      VERBATIM)
+    set(launcher ${work}/corvane.exe)
+    set(packed ${work}/unsigned-setup.exe)
+  endif()
+
+  set(defines -DLAUNCHER=${launcher} -DAPP_JAR=${app_jar} -DINCOMING_JAR=${incoming_jar}
+      -DICON=${icon} -DOUTFILE=${packed})
+  if(arg_RUNTIME)
+    list(APPEND defines -DRUNTIME=${arg_RUNTIME})
+  endif()
+  add_custom_command(OUTPUT ${packed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
+    COMMAND ${MAKENSIS} -V2 -WX ${defines} ${script}
+    DEPENDS ${script} ${icon} corvane ${launcher} corvane_app_jar corvane_incoming_jar
+            ${app_jar} ${incoming_jar} ${arg_RUNTIME_DEPENDS}
+    COMMENT "Packing ${arg_OUTPUT}"
+    VERBATIM)
+
+  if(arg_CERTIFICATE)
+    add_custom_command(OUTPUT ${arg_OUTPUT}
+      COMMAND ${sign} ${packed} ${arg_OUTPUT} ${signing}
+      DEPENDS ${packed} ${signing_depends}
+      COMMENT "Signing ${arg_OUTPUT}"
+      VERBATIM)
+  endif()
+  add_custom_target(${target} ALL DEPENDS ${arg_OUTPUT})
+endfunction()
+
+# Stands in for the application's jars until the targets that build them are
+# part of the tree: each is a zip (a jar without classes) of one note.
+function(corvane_add_placeholder_jars)
+  foreach(name app incoming)
+    if(TARGET corvane_${name}_jar)
+      continue()
+    endif()
+    set(jar ${CMAKE_BINARY_DIR}/java/corvane-${name}.jar)
+    set(note ${CMAKE_BINARY_DIR}/java/placeholder-${name}/PLACEHOLDER.txt)
+    file(WRITE ${note} "Placeholder for corvane-${name}.jar.\n")
+    add_custom_command(OUTPUT ${jar}
+      COMMAND ${CMAKE_COMMAND} -E tar cf ${jar} --format=zip PLACEHOLDER.txt
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/java/placeholder-${name}
+      DEPENDS ${note}
+      VERBATIM)
+    add_custom_target(corvane_${name}_jar DEPENDS ${jar})
+  endforeach()
+endfunction()
