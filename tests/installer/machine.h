@@ -1,0 +1,50 @@
+// The machine as the setup leaves it, read the way Windows reads it, and the
+// ways a user reaches the setup, the uninstaller and the application.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/win32/unique_handle.h"
+
+namespace corvane::setup_tests {
+
+// Values under HKEY_LOCAL_MACHINE (the 64-bit view); "" names a key's default value.
+std::optional<std::wstring> machineString(const std::wstring& key, const std::wstring& name);
+std::optional<DWORD> machineNumber(const std::wstring& key, const std::wstring& name);
+bool machineKeyExists(const std::wstring& key);
+void removeMachineKey(const std::wstring& key);
+
+// A shell link as the shell's own link interface resolves it.
+struct Shortcut {
+    bool loaded = false;
+    std::wstring target, arguments, workingFolder, iconFile;
+    int iconIndex = -1;
+};
+Shortcut readShortcut(const std::wstring& path);
+// The Start menu's programs folder for all users.
+std::wstring allUsersProgramsFolder();
+
+// Runs a whole command line, as the system's list of programs runs an
+// uninstall command, and waits until it and every process it started have
+// ended: an NSIS uninstaller hands its work to a copy of itself and returns at
+// once. Gives the exit code of the first process, or nothing on a time-out.
+std::optional<DWORD> runWithDescendants(const std::wstring& commandLine);
+
+// A document opened through the shell: ShellExecuteExW on the document with
+// its default verb, the path a double-click in Explorer and "start" take. The
+// shell finds the command in the document type's registration.
+class ShellOpen {
+  public:
+    explicit ShellOpen(const std::wstring& document);
+    bool started() const { return process_.valid(); }
+    // The started program's exit code, or nothing on a time-out.
+    std::optional<DWORD> waitForExit() const;
+
+  private:
+    win32::UniqueHandle process_;
+};
+
+}  // namespace corvane::setup_tests

@@ -1,0 +1,340 @@
+// The setup program under Wine, the way users meet it: installed silently or
+// with its pages, documents opened through the shell, uninstalled from the
+// command in the list of installed programs. The test setup is signed with a
+// throwaway certificate and bundles the recording stand-in as its Java runtime
+// (see CMakeLists.txt and recorded_java.h).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "incoming.h"
+#include "installation.h"
+#include "launcher_run.h"
+#include "machine.h"
+#include "recorded_java.h"
+
+namespace corvane::setup_tests {
+namespace {
+
+using e2e::describe;
+using e2e::exists;
+using e2e::readBytes;
+using e2e::removeTree;
+using e2e::RunOutcome;
+using testing_support::writeBytes;
+
+// A folder with blanks and letters of ISO 8859-1 outside ASCII: the boot file
+// must hold them byte for byte.
+const std::wstring kFolder = L"C:\\Programme\\Anwendungen f\u00fcr B\u00fcro\\Corvane";
+const std::string kBootFile =
+    "# Written by the Corvane setup for this folder.\r\n"
+    "install_dir=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\r\n"
+    "jrehome=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\\jre\r\n"
+    "lib-classpath=lib\\corvane-app.jar;lib\\corvane-incoming.jar\r\n";
+// U+00FF, the last character the boot file can hold.
+const std::wstring kLastLatin1Folder = L"C:\\Corvane \u00ff";
+const std::wstring kEarlierFolder = L"C:\\Corvane 1.9";
+
+const std::wstring kExtensionKey = L"Software\\Classes\\.corvanedoc";
+const std::wstring kDocumentClassKey = L"Software\\Classes\\Corvane.Document";
+const std::wstring kUninstallKey =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvane";
+
+struct RefusedFolder {
+    const char* why;
+    std::wstring folder;
+};
+const RefusedFolder kRefusedFolders[] = {
+    {"Cyrillic", L"C:\\\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b\\Corvane"},
+    {"U+0100, the first character above ISO 8859-1", L"C:\\Corvane \u0100"},
+    {"a character outside the basic plane", L"C:\\Corvane \U0001F600"},
+    {"a semicolon, Java's class path separator", L"C:\\Daten;Archiv\\Corvane"},
+};
+
+std::wstring testsDirectory() { return e2e::buildDirectory() + L"\\tests\\installer"; }
+// Signed, with the stand-in runtime.
+std::wstring testSetup() { return testsDirectory() + L"\\corvane-setup-test.exe"; }
+// Unsigned, without a runtime.
+std::wstring plainSetup() { return testsDirectory() + L"\\corvane-setup-plain.exe"; }
+std::wstring signedLauncher() { return testsDirectory() + L"\\corvane_test_setup\\corvane.exe"; }
+std::wstring shortcutPath() { return allUsersProgramsFolder() + L"\\Corvane.lnk"; }
+std::wstring documentsFolder() { return testsDirectory() + L"\\documents"; }
+std::wstring dataFolder() { return e2e::appDataFolder() + L"\\.corvane"; }
+
+// The setup (or an uninstaller), started with its whole command line: NSIS
+// reads /D= only unquoted and last. Boxes are answered with the given button.
+RunOutcome runSetup(const std::wstring& program, const std::wstring& arguments, int answer = IDOK) {
+    e2e::RunningProgram setup(program, arguments, testsDirectory());
+    return setup.finish(120000, answer);
+}
+
+RunOutcome install(const std::wstring& setup, const std::wstring& folder) {
+    return runSetup(setup, L"/S /D=" + folder);
+}
+
+// Each test starts on a machine without the application and leaves none.
+class Setup : public testing::Test {
+  protected:
+    Setup() { cleanMachine(); }
+    ~Setup() override { cleanMachine(); }
+
+    static void cleanMachine() {
+        for (const std::wstring& folder : {std::wstring(L"C:\\Programme"), kLastLatin1Folder,
+                                           kEarlierFolder, documentsFolder(), dataFolder()})
+            removeTree(folder);
+        for (const RefusedFolder& refused : kRefusedFolders) removeTree(refused.folder);
+        for (const std::wstring& key : {kExtensionKey, kDocumentClassKey, kUninstallKey})
+            removeMachineKey(key);
+        removeTree(shortcutPath());
+    }
+
+    static std::wstring document(const std::wstring& name, const std::string& bytes) {
+        const std::wstring path = documentsFolder() + L"\\" + name;
+        writeBytes(path, bytes);
+        return path;
+    }
+
+    static void expectNothingInstalled() {
+        for (const std::wstring& key : {kExtensionKey, kDocumentClassKey, kUninstallKey})
+            EXPECT_FALSE(machineKeyExists(key)) << key;
+        EXPECT_FALSE(exists(shortcutPath()));
+    }
+};
+
+TEST_F(Setup, SilentInstallLaysOutTheFolderAndRegistersTheApplication) {
+    const RunOutcome outcome = install(testSetup(), kFolder);
+    ASSERT_EQ(outcome.exitCode, 0u) << describe(outcome);
+    EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
+
+    const std::wstring build = e2e::buildDirectory();
+    const struct {
+        const wchar_t* installed;
+        std::wstring packed;
+    } files[] = {
+        {L"bin\\corvane.exe", signedLauncher()},
+        {L"lib\\corvane-app.jar", build + L"\\java\\corvane-app.jar"},
+        {L"lib\\corvane-incoming.jar", build + L"\\java\\corvane-incoming.jar"},
+        {L"jre\\bin\\javaw.exe", build + L"\\tests\\tools\\javaw.exe"},
+    };
+    for (const auto& file : files) {
+        const std::string bytes = readBytes(kFolder + L"\\" + file.installed);
+        EXPECT_FALSE(bytes.empty()) << file.installed;
+        EXPECT_TRUE(bytes == readBytes(file.packed)) << file.installed;
+    }
+    EXPECT_TRUE(exists(kFolder + L"\\uninstall.exe"));
+    EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile);
+
+    const std::wstring launcher = kFolder + L"\\bin\\corvane.exe";
+    const std::wstring uninstaller = L"\"" + kFolder + L"\\uninstall.exe\"";
+    const struct {
+        std::wstring key, name, value;
+    } strings[] = {
+        {kExtensionKey, L"", L"Corvane.Document"},
+        {kDocumentClassKey, L"", L"Corvane document"},
+        {kDocumentClassKey + L"\\DefaultIcon", L"", launcher + L",0"},
+        {kDocumentClassKey + L"\\shell\\open\\command", L"", L"\"" + launcher + L"\" -I \"%1\""},
+        {kUninstallKey, L"DisplayName", L"Corvane"},
+        {kUninstallKey, L"DisplayVersion", L"2.0.0.0"},
+        {kUninstallKey, L"Publisher", L"Corvane"},
+        {kUninstallKey, L"DisplayIcon", launcher + L",0"},
+        {kUninstallKey, L"InstallLocation", kFolder},
+        {kUninstallKey, L"UninstallString", uninstaller},
+        {kUninstallKey, L"QuietUninstallString", uninstaller + L" /S"},
+    };
+    for (const auto& value : strings)
+        EXPECT_EQ(machineString(value.key, value.name), value.value)
+            << value.key << " " << value.name;
+    EXPECT_EQ(machineNumber(kUninstallKey, L"NoModify"), 1u);
+    EXPECT_EQ(machineNumber(kUninstallKey, L"NoRepair"), 1u);
+    // Kilobytes: the launcher alone takes more than 100.
+    EXPECT_GT(machineNumber(kUninstallKey, L"EstimatedSize").value_or(0), 100u);
+
+    const Shortcut shortcut = readShortcut(shortcutPath());
+    ASSERT_TRUE(shortcut.loaded);
+    EXPECT_EQ(shortcut.target, launcher);
+    EXPECT_EQ(shortcut.arguments, L"");
+    EXPECT_EQ(shortcut.workingFolder, kFolder);
+    EXPECT_EQ(shortcut.iconFile, launcher);
+    EXPECT_EQ(shortcut.iconIndex, 0);
+}
+
+TEST_F(Setup, WithoutABundledRuntimeTheBootFileNamesNone) {
+    const RunOutcome outcome = install(plainSetup(), kLastLatin1Folder);
+    ASSERT_EQ(outcome.exitCode, 0u) << describe(outcome);
+    EXPECT_EQ(readBytes(kLastLatin1Folder + L"\\corvane.boot"),
+              "# Written by the Corvane setup for this folder.\r\n"
+              "install_dir=C:\\Corvane \xff\r\n"
+              "lib-classpath=lib\\corvane-app.jar;lib\\corvane-incoming.jar\r\n");
+    EXPECT_FALSE(exists(kLastLatin1Folder + L"\\jre"));
+    EXPECT_TRUE(readBytes(kLastLatin1Folder + L"\\bin\\corvane.exe") ==
+                readBytes(e2e::buildDirectory() + L"\\corvane.exe"));
+}
+
+// ShellExecuteExW on the document is what a double-click in Explorer and
+// "wine start /unix <file>" do: the shell runs the registered command.
+TEST_F(Setup, DocumentsOpenedThroughTheShellReachTheApplication) {
+    RecordedJava java;
+    ASSERT_EQ(install(testSetup(), kFolder).exitCode, 0u);
+
+    const std::wstring firstName =
+        L"\u041e\u0442\u0447\u0451\u0442 \u0437\u0430 \u043a\u0432\u0430\u0440\u0442\u0430\u043b."
+        L"corvanedoc";
+    const ShellOpen application(document(firstName, "first document"));
+    ASSERT_TRUE(application.started());
+    ASSERT_TRUE(java.waitForStart());
+    std::vector<StandInStart> starts = java.starts();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].module, kFolder + L"\\jre\\bin\\javaw.exe");
+    EXPECT_EQ(starts[0].commandLine, L"\"" + kFolder + L"\\jre\\bin\\javaw\"  " +
+                                         e2e::expectedHeapOption() + L" -classpath \"" + kFolder +
+                                         L"\\lib\\corvane-app.jar\";\"" + kFolder +
+                                         L"\\lib\\corvane-incoming.jar\" com.qel.corvane.Corvane");
+    EXPECT_EQ(starts[0].directory, kFolder);
+    // Listed as Java started: the document was already there.
+    EXPECT_EQ(starts[0].listing, firstName);
+
+    const std::wstring secondName = L"Notizen \u2116 2.corvanedoc";
+    const ShellOpen follower(document(secondName, "second document"));
+    EXPECT_EQ(follower.waitForExit(), 0u);
+    EXPECT_EQ(e2e::incomingNames(), (std::vector<std::wstring>{secondName, firstName}));
+    EXPECT_EQ(e2e::incomingBytes(firstName), "first document");
+    EXPECT_EQ(e2e::incomingBytes(secondName), "second document");
+    EXPECT_EQ(java.starts().size(), 1u) << "the follower started no second Java";
+
+    java.release();
+    EXPECT_EQ(application.waitForExit(), 0u);
+}
+
+// The uninstall command from the list of installed programs, run as that list
+// runs it, with the uninstaller's hand-over to its copy waited for.
+TEST_F(Setup, UninstallRemovesWhatTheSetupWroteAndKeepsTheUsersData) {
+    const struct {
+        const char* name;
+        const wchar_t* usersOwnFile;  // in the installation folder, or nullptr
+    } cases[] = {
+        {"nothing of the user's in the folder", nullptr},
+        {"the user's own file in the folder", L"my notes.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanMachine();
+        ASSERT_EQ(install(testSetup(), kFolder).exitCode, 0u);
+        const std::wstring kept = e2e::incomingFolder() + L"\\waiting.corvanedoc";
+        writeBytes(kept, "not yet taken by the application");
+        if (c.usersOwnFile) writeBytes(kFolder + L"\\" + c.usersOwnFile, "mine");
+
+        const auto command = machineString(kUninstallKey, L"QuietUninstallString");
+        ASSERT_TRUE(command.has_value());
+        EXPECT_EQ(runWithDescendants(*command), 0u);
+
+        if (c.usersOwnFile) {
+            EXPECT_EQ(readBytes(kFolder + L"\\" + c.usersOwnFile), "mine");
+            for (const wchar_t* gone : {L"bin", L"lib", L"jre", L"corvane.boot", L"uninstall.exe"})
+                EXPECT_FALSE(exists(kFolder + L"\\" + gone)) << gone;
+        } else {
+            EXPECT_FALSE(exists(kFolder));
+        }
+        expectNothingInstalled();
+        EXPECT_EQ(readBytes(kept), "not yet taken by the application");
+    }
+}
+
+TEST_F(Setup, InstallingOverAnEarlierInstallationReplacesItsProgramFiles) {
+    const struct {
+        const char* name;
+        std::wstring earlierFolder;
+    } cases[] = {
+        {"in the same folder", kFolder},
+        {"in another folder", kEarlierFolder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanMachine();
+        ASSERT_EQ(install(testSetup(), c.earlierFolder).exitCode, 0u);
+        // What an earlier version left: another launcher and boot file, a
+        // runtime file that the new runtime lacks; and a user's document.
+        writeBytes(c.earlierFolder + L"\\bin\\corvane.exe", "earlier launcher");
+        writeBytes(c.earlierFolder + L"\\corvane.boot", "install_dir=C:\\elsewhere\r\n");
+        writeBytes(c.earlierFolder + L"\\jre\\bin\\earlier-runtime.dll", "earlier runtime");
+        const std::wstring kept = e2e::incomingFolder() + L"\\waiting.corvanedoc";
+        writeBytes(kept, "not yet taken by the application");
+
+        const RunOutcome outcome = install(testSetup(), kFolder);
+        ASSERT_EQ(outcome.exitCode, 0u) << describe(outcome);
+        EXPECT_TRUE(readBytes(kFolder + L"\\bin\\corvane.exe") == readBytes(signedLauncher()));
+        EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile);
+        EXPECT_TRUE(exists(kFolder + L"\\jre\\bin\\javaw.exe"));
+        EXPECT_FALSE(exists(kFolder + L"\\jre\\bin\\earlier-runtime.dll"));
+        if (c.earlierFolder != kFolder) {
+            EXPECT_FALSE(exists(c.earlierFolder));
+        }
+        EXPECT_EQ(machineString(kUninstallKey, L"InstallLocation"), kFolder);
+        EXPECT_EQ(readBytes(kept), "not yet taken by the application");
+    }
+}
+
+TEST_F(Setup, RefusesAFolderThatCannotBeUsedAndInstallsNothing) {
+    for (const RefusedFolder& refused : kRefusedFolders) {
+        SCOPED_TRACE(refused.why);
+        const RunOutcome outcome = install(testSetup(), refused.folder);
+        EXPECT_EQ(outcome.exitCode, 3u) << describe(outcome);
+        EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
+        EXPECT_FALSE(exists(refused.folder));
+        expectNothingInstalled();
+    }
+}
+
+// Files in use cannot be replaced: while the application runs (the launcher's
+// mutex exists) the setup and the uninstaller change nothing.
+TEST_F(Setup, WhileTheApplicationRunsNothingIsChanged) {
+    RecordedJava java;
+    ASSERT_EQ(install(testSetup(), kFolder).exitCode, 0u);
+    const std::string editedBoot = kBootFile + "# edited by hand\r\n";
+    writeBytes(kFolder + L"\\corvane.boot", editedBoot);
+    const ShellOpen application(document(L"open.corvanedoc", "open"));
+    ASSERT_TRUE(java.waitForStart());
+
+    const std::wstring uninstaller = kFolder + L"\\uninstall.exe";
+    const struct {
+        const char* name;
+        std::wstring program, arguments;
+        int answer;
+        bool box;
+    } cases[] = {
+        {"silent setup", testSetup(), L"/S /D=" + kFolder, IDOK, false},
+        {"setup with its pages, the user cancels", testSetup(), L"", IDCANCEL, true},
+        // _?= keeps the uninstaller from handing over to a copy, so that its
+        // own exit code comes back.
+        {"silent uninstaller", uninstaller, L"/S _?=" + kFolder, IDOK, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunOutcome outcome = runSetup(c.program, c.arguments, c.answer);
+        EXPECT_EQ(outcome.exitCode, 4u) << describe(outcome);
+        if (c.box) {
+            ASSERT_EQ(outcome.boxes.size(), 1u) << describe(outcome);
+            const e2e::SeenBox& box = outcome.boxes[0];
+            EXPECT_EQ(box.caption, L"Corvane Setup");
+            EXPECT_EQ(box.text,
+                      L"Corvane is running. Its files cannot be changed while it runs.\r\n\r\n"
+                      L"Close every Corvane window, then press Retry.");
+            EXPECT_TRUE(box.hasIcon);
+            EXPECT_EQ(box.buttons, (std::vector<std::wstring>{L"&Retry", L"Cancel"}));
+        } else {
+            EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
+        }
+        EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"), editedBoot);
+        EXPECT_TRUE(exists(kFolder + L"\\bin\\corvane.exe"));
+        EXPECT_TRUE(exists(uninstaller));
+        EXPECT_TRUE(machineKeyExists(kUninstallKey));
+    }
+
+    java.release();
+    EXPECT_EQ(application.waitForExit(), 0u);
+}
+
+}  // namespace
+}  // namespace corvane::setup_tests
