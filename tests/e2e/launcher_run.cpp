@@ -149,6 +149,8 @@ SeenBox readWhenLaidOut(HWND box) {
 
 }  // namespace
 
+SeenBox readBox(HWND box) { return readWhenLaidOut(box); }
+
 RunningProgram::RunningProgram(const std::wstring& program, const std::wstring& arguments,
                                const std::wstring& directory) {
     std::wstring commandLine = L"\"" + program + L"\"";

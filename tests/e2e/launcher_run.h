@@ -49,6 +49,9 @@ private:
     DWORD processId_ = 0;
 };
 
+// Reads a message box once its text and buttons are in place.
+SeenBox readBox(HWND box);
+
 // The boxes seen, for a failure message.
 std::wstring describe(const RunOutcome& outcome);
 

@@ -15,6 +15,7 @@
 #include "launcher_run.h"
 #include "machine.h"
 #include "recorded_java.h"
+#include "setup_pages.h"
 
 namespace corvane::setup_tests {
 namespace {
@@ -285,6 +286,51 @@ TEST_F(Setup, RefusesAFolderThatCannotBeUsedAndInstallsNothing) {
         EXPECT_FALSE(exists(refused.folder));
         expectNothingInstalled();
     }
+}
+
+// With its pages the setup says why a folder cannot be used, keeps the user on
+// the folder page, and installs once the folder can be used.
+TEST_F(Setup, WithItsPagesTheSetupSaysWhyAFolderCannotBeUsed) {
+    const std::wstring cyrillic = kRefusedFolders[0].folder;
+    const std::wstring semicolon = kRefusedFolders[3].folder;
+    SetupPages setup(testSetup(), L"/D=" + cyrillic, testsDirectory());
+    ASSERT_TRUE(setup.waitForMainButton(L"&Install"));
+    EXPECT_EQ(setup.folderField(), cyrillic);
+
+    const struct {
+        std::wstring folder, reason;
+    } refusals[] = {
+        {cyrillic,
+         L"Its name holds a character (the first is U+041F) that the boot file cannot store: "
+         L"Corvane can only be installed into a folder whose name uses the characters of "
+         L"ISO 8859-1 (Western European letters)."},
+        {semicolon,
+         L"Its name holds a semicolon, which separates the entries of Java's class path."},
+    };
+    for (const auto& refusal : refusals) {
+        ASSERT_TRUE(setup.waitForMainButton(L"&Install"));
+        ASSERT_TRUE(setup.enterFolder(refusal.folder));
+        setup.press(IDOK);
+        const auto box = setup.answerBox(IDOK);
+        ASSERT_TRUE(box.has_value());
+        EXPECT_EQ(box->caption, L"Corvane Setup");
+        EXPECT_EQ(box->text, L"Corvane cannot be installed into\r\n" + refusal.folder +
+                                 L"\r\n\r\n" + refusal.reason +
+                                 L"\r\n\r\nPlease choose another folder.");
+        EXPECT_TRUE(box->hasIcon);
+        EXPECT_EQ(box->buttons, std::vector<std::wstring>{L"OK"});
+    }
+
+    ASSERT_TRUE(setup.waitForMainButton(L"&Install"));
+    ASSERT_TRUE(setup.enterFolder(kFolder));
+    setup.press(IDOK);
+    ASSERT_TRUE(setup.waitForCompletion());
+    setup.press(IDOK);
+    EXPECT_EQ(setup.exitCode(), 0u);
+    EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile);
+    EXPECT_EQ(machineString(kUninstallKey, L"InstallLocation"), kFolder);
+    EXPECT_FALSE(exists(cyrillic));
+    EXPECT_FALSE(exists(semicolon));
 }
 
 // Files in use cannot be replaced: while the application runs (the launcher's
