@@ -317,7 +317,7 @@ TEST_F(Setup, WithItsPagesTheSetupSaysWhyAFolderCannotBeUsed) {
         EXPECT_EQ(box->text, L"Corvane cannot be installed into\r\n" + refusal.folder +
                                  L"\r\n\r\n" + refusal.reason +
                                  L"\r\n\r\nPlease choose another folder.");
-        EXPECT_TRUE(box->hasIcon);
+        EXPECT_EQ(box->icon, e2e::BoxIcon::Error);
         EXPECT_EQ(box->buttons, std::vector<std::wstring>{L"OK"});
     }
 
@@ -367,7 +367,7 @@ TEST_F(Setup, WhileTheApplicationRunsNothingIsChanged) {
             EXPECT_EQ(box.text,
                       L"Corvane is running. Its files cannot be changed while it runs.\r\n\r\n"
                       L"Close every Corvane window, then press Retry.");
-            EXPECT_TRUE(box.hasIcon);
+            EXPECT_EQ(box.icon, e2e::BoxIcon::Warning);
             EXPECT_EQ(box.buttons, (std::vector<std::wstring>{L"&Retry", L"Cancel"}));
         } else {
             EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
