@@ -55,5 +55,5 @@ cmake --build "$build" -j2 --target corvane_installer
 
 setup="$build/corvane-setup.exe"
 echo "$setup: $(stat -c %s "$setup") bytes"
-echo "  runtime:   ${runtime:-none (javaw is looked for on the user's machine)}"
-echo "  signed by: ${certificate:-nobody (unsigned)}"
+echo "  runtime:   ${runtime:-none, the launcher looks for javaw}"
+echo "  signed by: ${certificate:-nobody, unsigned}"
