@@ -20,9 +20,11 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-build_packages=(cmake make g++ googletest python3)
+build_packages=(cmake make g++ googletest python3 default-jdk-headless junit5)
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
                   wine64 wine xvfb xauth icoutils nsis osslsigncode openssl)
+# The sample application's window needs the Java runtime with its X11 part, and a font.
+demo_packages=(default-jre fonts-dejavu-core)
 
 # The build's own Wine prefix, quiet, without Mono and Gecko, and without
 # Wine's menu builder: it would copy every Start-menu shortcut the tests make

@@ -1,0 +1,316 @@
+package com.qel.corvane.incoming;
+
+import java.io.IOException;
+import java.lang.System.Logger.Level;
+import java.nio.file.AtomicMoveNotSupportedException;
+import java.nio.file.ClosedWatchServiceException;
+import java.nio.file.DirectoryStream;
+import java.nio.file.Files;
+import java.nio.file.NoSuchFileException;
+import java.nio.file.Path;
+import java.nio.file.StandardCopyOption;
+import java.time.Duration;
+import java.util.ArrayList;
+import java.util.HashMap;
+import java.util.HashSet;
+import java.util.List;
+import java.util.Map;
+import java.util.Set;
+import java.util.concurrent.TimeUnit;
+import java.util.function.LongSupplier;
+import java.util.function.Predicate;
+
+/**
+ * The delivery thread's work. Each pass lists the incoming folder, claims the documents
+ * that have settled by moving them into the working folder, and hands the claimed ones to
+ * the listener in the order in which they became complete. Between passes the thread
+ * sleeps until a change is reported, a document may have settled, or the rescan is due.
+ *
+ * <p>A document is removed only from the working folder, and only there after its listener
+ * returned: a newer copy that a launcher writes into the incoming folder meanwhile is a
+ * new document and is never touched by that removal.
+ */
+final class DeliveryLoop implements Runnable {
+    private static final System.Logger LOG = System.getLogger(DeliveryLoop.class.getName());
+
+    private final Path incoming;
+    private final Path claimed;
+    private final long settleNanos;
+    private final long rescanNanos;
+    private final long[] retryNanos;
+    private final LongSupplier clock;
+    private final Predicate<Path> inUse;
+    private final DocumentListener listener;
+    private final FolderWatch watch;
+
+    /** Documents in the incoming folder, settling. */
+    private final Map<String, Candidate> waiting = new HashMap<>();
+    /** Documents in the working folder: claimed, failed, or delivered but not yet removed. */
+    private final Map<String, Candidate> taken = new HashMap<>();
+
+    private volatile boolean stopping;
+    private final Object passMonitor = new Object();
+    private long passes;
+
+    DeliveryLoop(IncomingDocuments settings, DocumentListener listener) {
+        this.incoming = settings.folder();
+        this.claimed = settings.claimedFolder();
+        this.settleNanos = settings.settleNanos();
+        this.rescanNanos = settings.rescanNanos();
+        this.retryNanos = settings.retryNanos();
+        this.clock = settings.clock();
+        this.inUse = settings.inUse();
+        this.listener = listener;
+        this.watch = new FolderWatch(incoming, settings.notified());
+    }
+
+    @Override
+    public void run() {
+        try {
+            takeLeftovers();
+            while (!stopping) {
+                passSafely();
+                Set<String> changed = watch.await(nanosUntilNextPass());
+                long now = clock.getAsLong();
+                for (String name : changed) {
+                    Candidate candidate = waiting.get(name);
+                    if (candidate != null) {
+                        candidate.touch(now);
+                    }
+                }
+            }
+        } catch (ClosedWatchServiceException stopped) {
+            // stop() closed the watch to end the wait.
+        } finally {
+            watch.close();
+        }
+    }
+
+    void stop() {
+        stopping = true;
+        watch.close();
+    }
+
+    /** Documents that an earlier run claimed but did not finish: offered before all others. */
+    private void takeLeftovers() {
+        long settled = clock.getAsLong() - settleNanos;
+        for (Path file : list(claimed)) {
+            Snapshot snapshot = snapshotOf(file);
+            if (snapshot != null) {
+                String name = file.getFileName().toString();
+                taken.put(name, new Candidate(name, snapshot, settled));
+            }
+        }
+    }
+
+    private void passSafely() {
+        try {
+            pass();
+        } catch (ClosedWatchServiceException stopped) {
+            throw stopped;
+        } catch (RuntimeException unexpected) {
+            // Keep delivering: the next pass starts from what is on disk.
+            LOG.log(Level.ERROR, "delivery pass failed", unexpected);
+        }
+        synchronized (passMonitor) {
+            passes++;
+            passMonitor.notifyAll();
+        }
+    }
+
+    private void pass() {
+        watch.follow();
+        long now = clock.getAsLong();
+        observeIncoming(now);
+        claimSettled(now);
+        deliverReady();
+        removeDelivered();
+    }
+
+    private void observeIncoming(long now) {
+        Set<String> present = new HashSet<>();
+        for (Path file : list(incoming)) {
+            Snapshot snapshot = snapshotOf(file);
+            if (snapshot == null) {
+                continue;
+            }
+            String name = file.getFileName().toString();
+            present.add(name);
+            waiting.computeIfAbsent(name, n -> new Candidate(n, snapshot, now))
+                    .observe(snapshot, now);
+        }
+        waiting.keySet().retainAll(present);
+    }
+
+    private void claimSettled(long now) {
+        for (Candidate candidate : inCompletionOrder(waiting, now)) {
+            if (stopping) {
+                return;
+            }
+            claim(candidate, now);
+        }
+    }
+
+    /**
+     * Moves a settled document into the working folder. The move is atomic and replaces a
+     * kept copy of the same name there; on Windows it fails while a writer has the file open.
+     */
+    private void claim(Candidate candidate, long now) {
+        Path source = incoming.resolve(candidate.name);
+        if (inUse.test(source)) {
+            candidate.touch(now);
+            return;
+        }
+        Path target = claimed.resolve(candidate.name);
+        try {
+            Files.createDirectories(claimed);
+            Files.move(source, target, StandardCopyOption.ATOMIC_MOVE);
+        } catch (NoSuchFileException gone) {
+            waiting.remove(candidate.name);
+            return;
+        } catch (AtomicMoveNotSupportedException e) {
+            LOG.log(Level.ERROR, "cannot move documents into " + claimed + " in one step", e);
+            candidate.touch(now);
+            return;
+        } catch (IOException busy) {
+            LOG.log(Level.DEBUG, "not claimed yet: " + source, busy);
+            candidate.touch(now);
+            return;
+        }
+        waiting.remove(candidate.name);
+        Snapshot moved = snapshotOf(target);
+        if (moved == null) {
+            return;
+        }
+        // A writer that opened the file just before the move writes on into the claimed
+        // file: then it has to settle again there.
+        long changedAt = moved.equals(candidate.snapshot()) ? candidate.changedAt() : now;
+        taken.put(candidate.name, new Candidate(candidate.name, moved, changedAt));
+    }
+
+    private void deliverReady() {
+        long now = clock.getAsLong();
+        for (Candidate candidate : inCompletionOrder(taken, now)) {
+            if (stopping) {
+                return;
+            }
+            deliver(candidate);
+        }
+    }
+
+    private void deliver(Candidate candidate) {
+        Path file = claimed.resolve(candidate.name);
+        Snapshot current = snapshotOf(file);
+        long now = clock.getAsLong();
+        if (current == null) {
+            taken.remove(candidate.name);
+            return;
+        }
+        if (!current.equals(candidate.snapshot()) || inUse.test(file)) {
+            candidate.observe(current, now);
+            candidate.touch(now);
+            return;
+        }
+        IncomingDocument document =
+                new IncomingDocument(candidate.name, file, current.size, candidate.failures() + 1);
+        try {
+            listener.documentArrived(document);
+        } catch (VirtualMachineError fatal) {
+            throw fatal;
+        } catch (Throwable failure) {
+            candidate.failed(clock.getAsLong(), retryNanos);
+            LOG.log(
+                    Level.WARNING,
+                    candidate.isKept()
+                            ? "listener failed on " + document + "; kept in " + claimed
+                                    + " until a newer copy arrives or the next start"
+                            : "listener failed on " + document + "; offered again later",
+                    failure);
+            return;
+        }
+        candidate.markDelivered();
+        remove(candidate);
+    }
+
+    private void removeDelivered() {
+        for (Candidate candidate : new ArrayList<>(taken.values())) {
+            if (candidate.isDelivered()) {
+                remove(candidate);
+            }
+        }
+    }
+
+    private void remove(Candidate candidate) {
+        try {
+            Files.deleteIfExists(claimed.resolve(candidate.name));
+            taken.remove(candidate.name);
+        } catch (IOException e) {
+            // Still open somewhere (Windows): try again on the next pass.
+            LOG.log(Level.WARNING, "cannot remove delivered " + candidate.name, e);
+        }
+    }
+
+    private List<Candidate> inCompletionOrder(Map<String, Candidate> candidates, long now) {
+        List<Candidate> ready = new ArrayList<>();
+        for (Candidate candidate : candidates.values()) {
+            if (candidate.isReady(now, settleNanos)) {
+                ready.add(candidate);
+            }
+        }
+        ready.sort(Candidate.COMPLETION_ORDER);
+        return ready;
+    }
+
+    private long nanosUntilNextPass() {
+        long now = clock.getAsLong();
+        long next = rescanNanos;
+        for (Map<String, Candidate> candidates : List.of(waiting, taken)) {
+            for (Candidate candidate : candidates.values()) {
+                next = Math.min(next, candidate.nanosUntilReady(now, settleNanos));
+            }
+        }
+        return next;
+    }
+
+    private List<Path> list(Path folder) {
+        List<Path> files = new ArrayList<>();
+        if (!Files.isDirectory(folder)) {
+            return files;
+        }
+        try (DirectoryStream<Path> entries = Files.newDirectoryStream(folder)) {
+            entries.forEach(files::add);
+        } catch (IOException e) {
+            LOG.log(Level.WARNING, "cannot list " + folder, e);
+        }
+        return files;
+    }
+
+    private static Snapshot snapshotOf(Path file) {
+        try {
+            return Snapshot.of(file);
+        } catch (IOException e) {
+            LOG.log(Level.DEBUG, "cannot look at " + file, e);
+            return null;
+        }
+    }
+
+    long passes() {
+        synchronized (passMonitor) {
+            return passes;
+        }
+    }
+
+    boolean awaitPasses(long count, Duration bound) throws InterruptedException {
+        long deadline = System.nanoTime() + bound.toNanos();
+        synchronized (passMonitor) {
+            while (passes < count) {
+                long left = deadline - System.nanoTime();
+                if (left <= 0) {
+                    return false;
+                }
+                TimeUnit.NANOSECONDS.timedWait(passMonitor, left);
+            }
+            return true;
+        }
+    }
+}
