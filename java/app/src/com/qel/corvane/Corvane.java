@@ -1,0 +1,41 @@
+package com.qel.corvane;
+
+import com.qel.corvane.incoming.IncomingDocuments;
+import java.nio.file.Paths;
+import java.time.Duration;
+
+/**
+ * The sample application that the launcher starts: a window listing the documents handed
+ * over to it, or, with {@code -Dcorvane.report=<file>}, a headless run for tests.
+ *
+ * <p>System properties:
+ *
+ * <ul>
+ *   <li>{@code corvane.report}: run without a window and write what was received to this
+ *       file (relative paths are taken from the working directory, the installation);
+ *   <li>{@code corvane.expect}: with a report, end after this many documents (default 1);
+ *   <li>{@code corvane.timeout}: with a report, give up after this many seconds (default
+ *       120) and end with exit code 3;
+ *   <li>{@code corvane.settle}: the settle time in milliseconds (default the library's).
+ * </ul>
+ */
+public final class Corvane {
+    private Corvane() {}
+
+    public static void main(String[] args) throws Exception {
+        StartInfo start = StartInfo.ofThisProcess();
+        IncomingDocuments documents = IncomingDocuments.ofCurrentUser();
+        String settle = System.getProperty("corvane.settle");
+        if (settle != null) {
+            documents = documents.withSettleTime(Duration.ofMillis(Long.parseLong(settle)));
+        }
+        String report = System.getProperty("corvane.report");
+        if (report != null) {
+            int expected = Integer.getInteger("corvane.expect", 1);
+            Duration timeout = Duration.ofSeconds(Integer.getInteger("corvane.timeout", 120));
+            System.exit(
+                    new HeadlessRun(Paths.get(report), start).run(documents, expected, timeout));
+        }
+        CorvaneWindow.open(start, documents);
+    }
+}

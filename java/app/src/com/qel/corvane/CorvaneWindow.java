@@ -1,0 +1,260 @@
+package com.qel.corvane;
+
+import com.qel.corvane.incoming.Delivery;
+import com.qel.corvane.incoming.IncomingDocuments;
+import java.awt.BorderLayout;
+import java.awt.Color;
+import java.awt.Dimension;
+import java.awt.Font;
+import java.awt.GridBagConstraints;
+import java.awt.GridBagLayout;
+import java.awt.Insets;
+import java.awt.event.KeyEvent;
+import java.awt.event.WindowAdapter;
+import java.awt.event.WindowEvent;
+import java.time.LocalTime;
+import java.time.format.DateTimeFormatter;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Map;
+import javax.swing.BorderFactory;
+import javax.swing.JComponent;
+import javax.swing.JFrame;
+import javax.swing.JLabel;
+import javax.swing.JMenu;
+import javax.swing.JMenuBar;
+import javax.swing.JMenuItem;
+import javax.swing.JPanel;
+import javax.swing.JScrollPane;
+import javax.swing.JTable;
+import javax.swing.KeyStroke;
+import javax.swing.SwingConstants;
+import javax.swing.SwingUtilities;
+import javax.swing.UIManager;
+import javax.swing.UnsupportedLookAndFeelException;
+import javax.swing.WindowConstants;
+import javax.swing.table.AbstractTableModel;
+import javax.swing.table.DefaultTableCellRenderer;
+import javax.swing.table.DefaultTableModel;
+import javax.swing.table.TableModel;
+
+/** The window: the documents received so far, and what the application was started with. */
+final class CorvaneWindow {
+    private static final DateTimeFormatter ARRIVAL = DateTimeFormatter.ofPattern("HH:mm:ss");
+    private static final Color MUTED = new Color(0x5f, 0x66, 0x70);
+
+    private final StartInfo start;
+    private final IncomingDocuments documents;
+    private final ReceivedDocuments received = new ReceivedDocuments();
+    private final JFrame frame = new JFrame("Corvane");
+    private Delivery delivery;
+
+    private CorvaneWindow(StartInfo start, IncomingDocuments documents) {
+        this.start = start;
+        this.documents = documents;
+    }
+
+    static void open(StartInfo start, IncomingDocuments documents) {
+        SwingUtilities.invokeLater(() -> new CorvaneWindow(start, documents).show());
+    }
+
+    private void show() {
+        useNimbus();
+        JPanel content = new JPanel(new BorderLayout(0, 12));
+        content.setBorder(BorderFactory.createEmptyBorder(14, 16, 16, 16));
+        content.add(header(), BorderLayout.NORTH);
+        content.add(documentList(), BorderLayout.CENTER);
+        content.add(startedWith(), BorderLayout.SOUTH);
+        frame.setContentPane(content);
+        frame.setJMenuBar(menu());
+        frame.setDefaultCloseOperation(WindowConstants.DO_NOTHING_ON_CLOSE);
+        frame.addWindowListener(
+                new WindowAdapter() {
+                    @Override
+                    public void windowClosing(WindowEvent e) {
+                        quit();
+                    }
+                });
+        frame.setSize(760, 540);
+        frame.setLocationRelativeTo(null);
+        frame.setVisible(true);
+        // Rows are added on the event thread before the library removes the file, so a
+        // document that has left the folders is on the screen.
+        delivery =
+                documents.start(
+                        document -> {
+                            String name = document.name();
+                            long size = document.size();
+                            LocalTime now = LocalTime.now();
+                            SwingUtilities.invokeAndWait(() -> received.add(name, size, now));
+                        });
+    }
+
+    private void quit() {
+        frame.dispose();
+        // Not on the event thread: a listener may be waiting for it.
+        Thread ending =
+                new Thread(
+                        () -> {
+                            if (delivery != null) {
+                                delivery.stop();
+                            }
+                            System.exit(0);
+                        },
+                        "corvane-quit");
+        ending.start();
+    }
+
+    private static void useNimbus() {
+        for (UIManager.LookAndFeelInfo look : UIManager.getInstalledLookAndFeels()) {
+            if (look.getName().equals("Nimbus")) {
+                try {
+                    UIManager.setLookAndFeel(look.getClassName());
+                } catch (ReflectiveOperationException | UnsupportedLookAndFeelException e) {
+                    // The default look is fine too.
+                }
+                return;
+            }
+        }
+    }
+
+    private JMenuBar menu() {
+        JMenuItem quit = new JMenuItem("Quit");
+        quit.setAccelerator(KeyStroke.getKeyStroke(KeyEvent.VK_Q, KeyEvent.CTRL_DOWN_MASK));
+        quit.addActionListener(e -> quit());
+        JMenu file = new JMenu("File");
+        file.setMnemonic(KeyEvent.VK_F);
+        file.add(quit);
+        JMenuBar bar = new JMenuBar();
+        bar.add(file);
+        return bar;
+    }
+
+    private JComponent header() {
+        JLabel title = new JLabel("Received documents");
+        title.setFont(title.getFont().deriveFont(Font.BOLD, 18f));
+        JLabel where =
+                muted("Documents opened with the launcher arrive here, also while it runs.");
+        where.setToolTipText("Taken from " + documents.folder());
+        JPanel header = new JPanel(new BorderLayout(0, 4));
+        header.add(title, BorderLayout.NORTH);
+        header.add(where, BorderLayout.SOUTH);
+        return header;
+    }
+
+    private JComponent documentList() {
+        JTable table = table(received);
+        table.getColumnModel().getColumn(0).setPreferredWidth(420);
+        table.getColumnModel().getColumn(1).setCellRenderer(rightAligned());
+        table.getColumnModel().getColumn(2).setCellRenderer(rightAligned());
+        JScrollPane scroll = new JScrollPane(table);
+        scroll.setPreferredSize(new Dimension(600, 180));
+        return scroll;
+    }
+
+    private JComponent startedWith() {
+        JPanel panel = new JPanel(new GridBagLayout());
+        panel.setBorder(
+                BorderFactory.createCompoundBorder(
+                        BorderFactory.createTitledBorder("Started with"),
+                        BorderFactory.createEmptyBorder(4, 8, 8, 8)));
+        GridBagConstraints at = new GridBagConstraints();
+        at.anchor = GridBagConstraints.WEST;
+        at.insets = new Insets(2, 0, 4, 16);
+        String heap = StartInfo.bytes(start.maxHeapBytes);
+        if (!start.heapOption.isEmpty()) {
+            heap += "   (" + start.heapOption + ")";
+        }
+        row(panel, at, 0, "Maximum heap", heap);
+        String java = System.getProperty("java.version") + "   " + System.getProperty("java.vm.name");
+        row(panel, at, 1, "Java", java);
+
+        at.gridx = 0;
+        at.gridy = 2;
+        at.gridwidth = 2;
+        at.fill = GridBagConstraints.BOTH;
+        at.weighty = 1;
+        JTable properties = table(propertyModel(start.properties));
+        JScrollPane scroll = new JScrollPane(properties);
+        int rows = Math.max(3, Math.min(5, start.properties.size()));
+        int header = properties.getTableHeader().getPreferredSize().height;
+        scroll.setPreferredSize(new Dimension(600, header + rows * properties.getRowHeight() + 8));
+        panel.add(scroll, at);
+        return panel;
+    }
+
+    private static void row(JPanel panel, GridBagConstraints at, int y, String name, String value) {
+        at.gridy = y;
+        at.gridx = 0;
+        at.weightx = 0;
+        panel.add(muted(name), at);
+        at.gridx = 1;
+        at.weightx = 1;
+        panel.add(new JLabel(value), at);
+    }
+
+    private static JLabel muted(String text) {
+        JLabel label = new JLabel(text);
+        label.setForeground(MUTED);
+        return label;
+    }
+
+    private static JTable table(TableModel model) {
+        JTable table = new JTable(model);
+        table.setRowHeight(24);
+        table.setFillsViewportHeight(true);
+        table.setShowGrid(false);
+        table.getTableHeader().setReorderingAllowed(false);
+        return table;
+    }
+
+    private static DefaultTableCellRenderer rightAligned() {
+        DefaultTableCellRenderer renderer = new DefaultTableCellRenderer();
+        renderer.setHorizontalAlignment(SwingConstants.RIGHT);
+        return renderer;
+    }
+
+    private static TableModel propertyModel(Map<String, String> properties) {
+        DefaultTableModel model =
+                new DefaultTableModel(new Object[] {"System property", "Value"}, 0) {
+                    @Override
+                    public boolean isCellEditable(int row, int column) {
+                        return false;
+                    }
+                };
+        properties.forEach((name, value) -> model.addRow(new Object[] {name, value}));
+        return model;
+    }
+
+    /** The documents received so far, in the order of arrival. */
+    private static final class ReceivedDocuments extends AbstractTableModel {
+        private static final long serialVersionUID = 1L;
+        private static final String[] COLUMNS = {"Name", "Size", "Arrived"};
+        private final List<String[]> rows = new ArrayList<>();
+
+        void add(String name, long size, LocalTime arrived) {
+            rows.add(new String[] {name, StartInfo.bytes(size), ARRIVAL.format(arrived)});
+            fireTableRowsInserted(rows.size() - 1, rows.size() - 1);
+        }
+
+        @Override
+        public int getRowCount() {
+            return rows.size();
+        }
+
+        @Override
+        public int getColumnCount() {
+            return COLUMNS.length;
+        }
+
+        @Override
+        public String getColumnName(int column) {
+            return COLUMNS[column];
+        }
+
+        @Override
+        public Object getValueAt(int row, int column) {
+            return rows.get(row)[column];
+        }
+    }
+}
