@@ -15,10 +15,12 @@ std::wstring appDataFolder() {
 
 std::wstring incomingFolder() { return appDataFolder() + L"\\.corvane\\system\\incoming"; }
 
-std::vector<std::wstring> incomingNames() {
+std::vector<std::wstring> incomingNames() { return fileNames(incomingFolder()); }
+
+std::vector<std::wstring> fileNames(const std::wstring& folder) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW found;
-    const HANDLE search = ::FindFirstFileW((incomingFolder() + L"\\*").c_str(), &found);
+    const HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);

@@ -14,6 +14,8 @@ namespace corvane::e2e {
 std::wstring appDataFolder();
 // "%APPDATA%\.corvane\system\incoming".
 std::wstring incomingFolder();
+// The names of the files in a folder, sorted.
+std::vector<std::wstring> fileNames(const std::wstring& folder);
 // The file names in the incoming folder, sorted.
 std::vector<std::wstring> incomingNames();
 std::string incomingBytes(const std::wstring& name);
