@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the launcher and runs it under Wine on a
-# sample installation in build/demo, with a stand-in javaw.exe that records
-# what it received. Then a second launcher (a follower) hands a document over
-# while the first one still waits on "Java".
+# Installs what is missing, builds the launcher and the sample application, and runs them
+# under Wine and Xvfb on a sample installation in build/demo. The launcher starts the real
+# application on the host's Java (through the test installations' javaw.exe, which runs the
+# Linux JVM: see tests/tools/java_bridge.*); two followers hand documents over while it
+# runs; a screenshot of its window goes to build/demo/corvane-app.png; then it is closed.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
 
-ensure_packages "${build_packages[@]}" "${windows_packages[@]}"
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j2 --target corvane standin_javaw >/dev/null
+if [ "${1:-}" != --on-display ]; then
+    ensure_packages "${build_packages[@]}" "${windows_packages[@]}" "${demo_packages[@]}"
+    cmake --preset windows >/dev/null
+    cmake --build --preset windows -j2 \
+        --target corvane java_bridge corvane_app_jar corvane_incoming_jar >/dev/null
+    # A black screen without a window manager: the application's window is all there is.
+    exec xvfb-run -a -s "-screen 0 1024x768x24 -br" "$0" --on-display
+fi
+
 use_wine
 trap stop_wine EXIT
 
@@ -17,56 +24,68 @@ demo="$repo_root/build/demo"
 rm -rf "$demo"
 mkdir -p "$demo/bin" "$demo/lib" "$demo/jre/bin" "$demo/Downloads"
 cp build/windows/corvane.exe "$demo/bin/"
-cp build/windows/tests/tools/javaw.exe "$demo/jre/bin/javaw.exe"
-echo "not really a jar" > "$demo/lib/corvane-app.jar"
-echo "not really a jar" > "$demo/lib/corvane-ui.jar"
+cp build/windows/tests/tools/real-java/javaw.exe "$demo/jre/bin/javaw.exe"
+cp build/windows/java/corvane-app.jar build/windows/java/corvane-incoming.jar "$demo/lib/"
 printf 'Quarterly figures\r\n' > "$demo/Downloads/Quarterly report.txt"
-printf 'Meeting notes\r\n' > "$demo/Downloads/notes.txt"
+for line in $(seq 1 120); do printf 'Minutes, item %d\r\n' "$line"; done \
+    > "$demo/Downloads/Meeting notes, 14 June.txt"
 
-cat > "$demo/corvane.boot" <<BOOT
-# Sample boot file: the launcher reads it from the folder above its bin folder.
-install_dir=$(windows_path "$demo")
-jrehome=$(windows_path "$demo/jre")
-lib-classpath=lib\\corvane-app.jar;lib\\corvane-ui.jar
-default_options=-Dcorvane.demo=true
-BOOT
+# The boot file is ISO 8859-1: \xfc and \xdf are the u with two dots and the sharp s.
+{
+    echo "# Sample boot file: the launcher reads it from the folder above its bin folder."
+    echo "install_dir=$(windows_path "$demo")"
+    echo "jrehome=$(windows_path "$demo/jre")"
+    echo 'lib-classpath=lib\corvane-app.jar;lib\corvane-incoming.jar'
+    printf 'default_options=-Dcorvane.edition=Demo -Dcorvane.greeting="Gr\xfc\xdf Gott"\n'
+} > "$demo/corvane.boot"
 
-report="$demo/javaw-report.txt"
-release="$demo/release-java"
-export CORVANE_STANDIN_REPORT=$(windows_path "$report")
-export CORVANE_STANDIN_HOLD_FILE=$(windows_path "$release")
-incoming="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming/.corvane/system/incoming"
-rm -rf "$incoming"
+appdata="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming"
+incoming="$appdata/.corvane/system/incoming"
+rm -rf "$appdata/.corvane"
+
+# Waits (up to a minute) until the command succeeds.
+await() {
+    local waited
+    for waited in $(seq 1 600); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    echo "   gave up waiting for: $*" >&2
+    return 1
+}
+application_runs() { pgrep -f "$demo/lib/corvane-app.jar" >/dev/null; }
+application_ended() { ! application_runs; }
+documents_taken() { [ -z "$(find "$incoming" "$incoming.claimed" -type f 2>/dev/null)" ]; }
 
 echo "Sample installation: $demo"
-sed 's/^/    /' "$demo/corvane.boot"
+iconv -f ISO-8859-1 -t UTF-8 "$demo/corvane.boot" | sed 's/^/    /'
 echo
 
-echo "1. A user opens \"Quarterly report.txt\" with the launcher:"
-echo "   corvane.exe -I \"$(windows_path "$demo/Downloads/Quarterly report.txt")\""
-(cd "$demo/Downloads" && wine "$demo/bin/corvane.exe" -I "$(windows_path "$demo/Downloads/Quarterly report.txt")") &
+echo "1. The user starts the application: corvane.exe starts Java and waits for it."
+(cd "$demo" && wine "$demo/bin/corvane.exe") &
 first=$!
-for _ in $(seq 1 200); do grep -q '^end' "$report" 2>/dev/null && break; sleep 0.1; done
-
-echo "   The stand-in javaw.exe received:"
-sed -n 's/^commandline=/     command line:      /p; s/^directory=/     working directory: /p' "$report"
+await application_runs
+echo "   Java runs: process $(pgrep -f "$demo/lib/corvane-app.jar" | head -1) on the host."
 echo
 
-echo "2. While \"Java\" runs, the user opens notes.txt too: a follower starts."
-set +e
-(cd "$demo/Downloads" && wine "$demo/bin/corvane.exe" -I "$(windows_path "$demo/Downloads/notes.txt")")
-follower_exit=$?
-set -e
-echo "   The follower ended with exit code $follower_exit and started no second Java:"
-echo "   Java starts recorded: $(grep -c '^start' "$report")"
+echo "2. While it runs, the user opens two documents: each starts a follower."
+for name in "Quarterly report.txt" "Meeting notes, 14 June.txt"; do
+    set +e
+    document=$(windows_path "$demo/Downloads/$name")
+    (cd "$demo/Downloads" && wine "$demo/bin/corvane.exe" -I "$document")
+    follower_exit=$?
+    set -e
+    echo "   corvane.exe -I \"$name\" ended with exit code $follower_exit"
+done
+await documents_taken
+echo "   The application took both; the incoming folder is empty: $incoming"
 echo
 
-touch "$release"
+echo "3. The window, saved as build/demo/corvane-app.png; then the application is closed."
+java scripts/WindowShot.java "$demo/corvane-app.png"
+await application_ended
 set +e
 wait "$first"
 first_exit=$?
 set -e
-echo "3. \"Java\" ended; the first launcher ended with exit code $first_exit."
-echo
-echo "Incoming folder ($incoming):"
-ls -1 "$incoming" 2>/dev/null | sed 's/^/    /' || echo "    (none yet)"
+echo "   The first launcher ended with exit code $first_exit."
