@@ -4,7 +4,6 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.time.Duration;
 import java.util.Arrays;
-import java.util.Map;
 import java.util.Objects;
 import java.util.function.LongSupplier;
 import java.util.function.Predicate;
@@ -77,11 +76,7 @@ public final class IncomingDocuments {
      * @throws IllegalStateException when {@code APPDATA} is not set
      */
     public static Path currentUserFolder() {
-        return currentUserFolder(System.getenv());
-    }
-
-    static Path currentUserFolder(Map<String, String> environment) {
-        String appData = environment.get("APPDATA");
+        String appData = System.getenv("APPDATA");
         if (appData == null || appData.isEmpty()) {
             throw new IllegalStateException("APPDATA is not set: no incoming folder");
         }
@@ -162,7 +157,7 @@ public final class IncomingDocuments {
 
     /**
      * Starts delivering to the listener on a new background (daemon) thread and returns at
-     * once. The folder need not exist yet.
+     * once. The folder need not exist yet. Run one delivery per folder at a time.
      */
     public Delivery start(DocumentListener listener) {
         Objects.requireNonNull(listener, "listener");

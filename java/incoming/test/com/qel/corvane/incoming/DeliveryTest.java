@@ -15,33 +15,12 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
-import org.junit.jupiter.api.AfterEach;
-import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
-import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.ValueSource;
 
 /** Delivery on the real file system and the real clock. */
-class DeliveryTest {
-    @TempDir Path temporary;
-    private Folders folders;
-
-    @BeforeEach
-    void setUp() {
-        folders = new Folders(temporary);
-    }
-
-    @AfterEach
-    void tearDown() {
-        folders.close();
-    }
-
-    /** Two more passes with nothing delivered: nothing is delivered twice. */
-    private void expectNothingMore(int received) throws Exception {
-        folders.awaitFreshPass();
-        assertEquals(received, folders.recorder.received().size(), "delivered again");
-    }
+class DeliveryTest extends WithFolders {
 
     @Test
     void documentsFoundAtStartComeAfterTheClaimedOnesLeftOver() throws Exception {
@@ -56,9 +35,7 @@ class DeliveryTest {
         assertEquals(
                 List.of("left over.txt=claimed by the last run", "b.txt=second", "a.txt=third"),
                 folders.recorder.awaitReceived(3));
-        expectNothingMore(3);
-        assertEquals(List.of(), Folders.names(folders.incoming));
-        assertEquals(List.of(), Folders.names(folders.claimed));
+        expectAllTakenOnce(3);
     }
 
     @Test
@@ -74,9 +51,7 @@ class DeliveryTest {
         }
 
         assertEquals(expected, folders.recorder.awaitReceived(100));
-        expectNothingMore(100);
-        assertEquals(List.of(), Folders.names(folders.incoming));
-        assertEquals(List.of(), Folders.names(folders.claimed));
+        expectAllTakenOnce(100);
     }
 
     @ParameterizedTest(name = "missing from {0} down")
@@ -116,9 +91,7 @@ class DeliveryTest {
         assertEquals(
                 List.of("same.txt=old copy", "same.txt=newer copy, written meanwhile"),
                 folders.recorder.awaitReceived(2));
-        expectNothingMore(2);
-        assertEquals(List.of(), Folders.names(folders.incoming));
-        assertEquals(List.of(), Folders.names(folders.claimed));
+        expectAllTakenOnce(2);
     }
 
     @Test

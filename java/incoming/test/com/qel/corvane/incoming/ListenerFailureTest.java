@@ -3,30 +3,13 @@ package com.qel.corvane.incoming;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 
 import java.io.IOException;
-import java.nio.file.Path;
 import java.time.Duration;
 import java.util.List;
 import java.util.concurrent.atomic.AtomicInteger;
-import org.junit.jupiter.api.AfterEach;
-import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
-import org.junit.jupiter.api.io.TempDir;
 
 /** A listener that throws loses no document and stops no delivery. */
-class ListenerFailureTest {
-    @TempDir Path temporary;
-    private Folders folders;
-
-    @BeforeEach
-    void setUp() {
-        folders = new Folders(temporary);
-    }
-
-    @AfterEach
-    void tearDown() {
-        folders.close();
-    }
-
+class ListenerFailureTest extends WithFolders {
     /** The listener throws on every offer of "bad.txt" whose content says "broken". */
     private void failOnBrokenCopies() {
         folders.recorder.behave(
@@ -78,9 +61,7 @@ class ListenerFailureTest {
                         "flaky.txt#2=fails twice",
                         "flaky.txt#3=fails twice"),
                 folders.recorder.calls());
-        folders.awaitFreshPass();
-        assertEquals(List.of(), Folders.names(folders.claimed));
-        assertEquals(List.of(), Folders.names(folders.incoming));
+        expectAllTakenOnce(2);
     }
 
     @Test
@@ -100,8 +81,7 @@ class ListenerFailureTest {
 
         assertEquals(List.of("bad.txt=repaired copy"), folders.recorder.awaitReceived(1));
         assertEquals("bad.txt#1=repaired copy", folders.recorder.calls().get(3));
-        folders.awaitFreshPass();
-        assertEquals(List.of(), Folders.names(folders.claimed));
+        expectAllTakenOnce(1);
     }
 
     @Test

@@ -13,10 +13,8 @@ import java.time.Instant;
 import java.util.List;
 import java.util.Set;
 import java.util.concurrent.ConcurrentHashMap;
-import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
-import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
 import org.junit.jupiter.params.provider.EnumSource;
@@ -25,23 +23,15 @@ import org.junit.jupiter.params.provider.EnumSource;
  * When a document counts as complete. Time moves only on the test's cue, so a settle time
  * passes exactly when the test says, however slowly the machine runs.
  */
-class SettlingTest {
+class SettlingTest extends WithFolders {
     private static final Duration SETTLE = Duration.ofMillis(200);
     private static final Duration LESS_THAN_SETTLE = Duration.ofMillis(150);
 
-    @TempDir Path temporary;
-    private Folders folders;
     private final ManualClock clock = new ManualClock();
 
     @BeforeEach
-    void setUp() throws Exception {
-        folders = new Folders(temporary);
+    void makeIncomingFolder() throws Exception {
         Files.createDirectories(folders.incoming);
-    }
-
-    @AfterEach
-    void tearDown() {
-        folders.close();
     }
 
     /** How the thread learns of changes: both ways must see every one. */
