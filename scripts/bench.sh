@@ -88,7 +88,8 @@ printf '%s\r\n' "# corvane.boot for the benchmark" \
     'lib-classpath=lib\corvane.jar;lib\ui.jar;lib\third-party.jar' \
     'default_options=-Dfile.encoding=UTF-8 -Xss2m' > "$install/corvane.boot"
 
-runner() { wine "$bench/bench_runner.exe" "$@"; }
+# Without address space randomisation, as the tests run (cmake/wine-run.sh).
+runner() { setarch "$(uname -m)" --addr-no-randomize wine "$bench/bench_runner.exe" "$@"; }
 plan_line() { printf '%s\t%s\t%s\t%s\n' "$@"; }
 
 # The launcher's Java command line, as the recording stand-in receives it; the
