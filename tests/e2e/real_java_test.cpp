@@ -11,53 +11,19 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "application_report.h"
 #include "incoming.h"
 #include "installation.h"
 #include "launcher_run.h"
 
 namespace corvane::e2e {
 namespace {
-
-// What the sample application wrote about itself (see HeadlessRun.java), complete lines only.
-class ApplicationReport {
-  public:
-    explicit ApplicationReport(const std::string& bytes) {
-        std::istringstream text(bytes.substr(0, bytes.rfind('\n') + 1));
-        for (std::string line; std::getline(text, line);) lines_.push_back(line);
-    }
-
-    // The values of every "key=value" line with this key, in order.
-    std::vector<std::string> values(const std::string& key) const {
-        std::vector<std::string> found;
-        for (const std::string& line : lines_)
-            if (line.compare(0, key.size() + 1, key + "=") == 0)
-                found.push_back(line.substr(key.size() + 1));
-        return found;
-    }
-    std::string value(const std::string& key) const {
-        const auto found = values(key);
-        return found.empty() ? std::string() : found.back();
-    }
-    size_t count(const std::string& line) const {
-        return std::count(lines_.begin(), lines_.end(), line);
-    }
-    std::string lastLine() const { return lines_.empty() ? std::string() : lines_.back(); }
-
-  private:
-    std::vector<std::string> lines_;
-};
-
-bool endsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -88,18 +54,12 @@ class WithRealJava : public WithDocuments {
     }
 
     ApplicationReport report() const {
-        return ApplicationReport(readBytes(installation.path(L"received.txt")));
+        return readApplicationReport(installation.path(L"received.txt"));
     }
 
     // Waits (up to a minute) until the application reported this many documents.
     ApplicationReport awaitDocuments(size_t count) const {
-        ApplicationReport seen = report();
-        for (int waited = 0; waited < 60000 && seen.values("document").size() < count;
-             waited += 50) {
-            ::Sleep(50);
-            seen = report();
-        }
-        return seen;
+        return awaitReportedDocuments(installation.path(L"received.txt"), count);
     }
 
   private:
@@ -109,11 +69,6 @@ class WithRealJava : public WithDocuments {
             throw std::runtime_error("cannot place a file of the build into the installation");
     }
 };
-
-// "name TAB size TAB sha-256", as the application reports a document.
-std::string received(const std::string& utf8Name, size_t size, const std::string& sha256) {
-    return utf8Name + "\t" + std::to_string(size) + "\t" + sha256;
-}
 
 std::string largeDocument() {
     std::string bytes(5 * 1024 * 1024, '\0');
@@ -174,26 +129,27 @@ TEST_F(WithRealJava, TheApplicationReceivesEveryDocumentOnceAsItWasHandedOver) {
     const auto documents = report.values("document");
     ASSERT_EQ(documents.size(), 7u);
     EXPECT_EQ(documents[0],
-              received("first document.txt", 33,
-                       "ff22559928192ab9521333cf360401a29b4e6ffbe2effccc1e714f12c8d55c6d"));
+              receivedDocument("first document.txt", 33,
+                               "ff22559928192ab9521333cf360401a29b4e6ffbe2effccc1e714f12c8d55c6d"));
     EXPECT_EQ(
         std::multiset<std::string>(documents.begin() + 1, documents.begin() + 5),
         (std::multiset<std::string>{
-            received(u8"\u041e\u0442\u0447\u0451\u0442 \u0437\u0430 \u0438\u044e\u043d\u044c.txt",
-                     15, "c1658ef797aeb5ec94ed94b3a428be5af0df52a13abd6067d83641dca73bd31b"),
-            received(u8"\u6587\u66f8 \u21162.txt", 10,
-                     "502f89ede1ef82db535d60fea5c9147d2cadf38b63918ad7e556990cbf47f83d"),
-            received(u8"smile \U0001F600.txt", 17,
-                     "4474ea686425a299b2420eee1f9236f8f614d880746d4f793bf62107fa5f5faa"),
-            received("large scan.bin", 5242880,
-                     "8fe7b73f659d909daa4328740dd7b0b197b9ac615dbbe82c8bcabcd4ac49148f"),
+            receivedDocument(
+                u8"\u041e\u0442\u0447\u0451\u0442 \u0437\u0430 \u0438\u044e\u043d\u044c.txt", 15,
+                "c1658ef797aeb5ec94ed94b3a428be5af0df52a13abd6067d83641dca73bd31b"),
+            receivedDocument(u8"\u6587\u66f8 \u21162.txt", 10,
+                             "502f89ede1ef82db535d60fea5c9147d2cadf38b63918ad7e556990cbf47f83d"),
+            receivedDocument(u8"smile \U0001F600.txt", 17,
+                             "4474ea686425a299b2420eee1f9236f8f614d880746d4f793bf62107fa5f5faa"),
+            receivedDocument("large scan.bin", 5242880,
+                             "8fe7b73f659d909daa4328740dd7b0b197b9ac615dbbe82c8bcabcd4ac49148f"),
         }));
     EXPECT_EQ(documents[5],
-              received("same.txt", 12,
-                       "f693b033d36119bda62350efa78197aee74e24404b5e2ebf9689d02f5d00a493"));
+              receivedDocument("same.txt", 12,
+                               "f693b033d36119bda62350efa78197aee74e24404b5e2ebf9689d02f5d00a493"));
     EXPECT_EQ(documents[6],
-              received("same.txt", 21,
-                       "d48ba3c036f00c5b8a1fe4de4167b83f35b72df930541d0d6611d5c786012a89"));
+              receivedDocument("same.txt", 21,
+                               "d48ba3c036f00c5b8a1fe4de4167b83f35b72df930541d0d6611d5c786012a89"));
     EXPECT_TRUE(incomingNames().empty());
     EXPECT_TRUE(fileNames(incomingFolder() + L".claimed").empty());
 }
