@@ -2,7 +2,9 @@
 // with its pages, documents opened through the shell, uninstalled from the
 // command in the list of installed programs. The test setup is signed with a
 // throwaway certificate and bundles the recording stand-in as its Java runtime
-// (see CMakeLists.txt and recorded_java.h).
+// (see CMakeLists.txt and recorded_java.h); one more setup bundles the bridge to
+// the host's JVM instead, so that the sample application itself runs from the
+// installed jars (see tests/e2e/real_java_test.cpp for what that bridge translates).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "application_report.h"
 #include "incoming.h"
 #include "installation.h"
 #include "launcher_run.h"
@@ -26,6 +29,12 @@ using e2e::readBytes;
 using e2e::removeTree;
 using e2e::RunOutcome;
 using testing_support::writeBytes;
+
+// A document name with blanks and Cyrillic letters, which reaches the launcher
+// only through the shell's UTF-16 command line.
+const std::wstring kCyrillicDocument =
+    L"\u041e\u0442\u0447\u0451\u0442 \u0437\u0430 \u043a\u0432\u0430\u0440\u0442\u0430\u043b."
+    L"corvanedoc";
 
 // A folder with blanks and letters of ISO 8859-1 outside ASCII: the boot file
 // must hold them byte for byte.
@@ -60,6 +69,8 @@ std::wstring testsDirectory() { return e2e::buildDirectory() + L"\\tests\\instal
 std::wstring testSetup() { return testsDirectory() + L"\\corvane-setup-test.exe"; }
 // Unsigned, without a runtime.
 std::wstring plainSetup() { return testsDirectory() + L"\\corvane-setup-plain.exe"; }
+// Unsigned, with the bridge to the host's JVM as its runtime.
+std::wstring realJavaSetup() { return testsDirectory() + L"\\corvane-setup-real-java.exe"; }
 std::wstring signedLauncher() { return testsDirectory() + L"\\corvane_test_setup\\corvane.exe"; }
 std::wstring shortcutPath() { return allUsersProgramsFolder() + L"\\Corvane.lnk"; }
 std::wstring documentsFolder() { return testsDirectory() + L"\\documents"; }
@@ -180,9 +191,7 @@ TEST_F(Setup, DocumentsOpenedThroughTheShellReachTheApplication) {
     RecordedJava java;
     ASSERT_EQ(install(testSetup(), kFolder).exitCode, 0u);
 
-    const std::wstring firstName =
-        L"\u041e\u0442\u0447\u0451\u0442 \u0437\u0430 \u043a\u0432\u0430\u0440\u0442\u0430\u043b."
-        L"corvanedoc";
+    const std::wstring firstName = kCyrillicDocument;
     const ShellOpen application(document(firstName, "first document"));
     ASSERT_TRUE(application.started());
     ASSERT_TRUE(java.waitForStart());
@@ -207,6 +216,66 @@ TEST_F(Setup, DocumentsOpenedThroughTheShellReachTheApplication) {
 
     java.release();
     EXPECT_EQ(application.waitForExit(), 0u);
+}
+
+// The same path with the real sample application on the host's JVM: the setup's
+// jars, boot file and runtime start it, and it takes the documents from the
+// incoming folder as a shipped application does.
+TEST_F(Setup, TheRealApplicationReceivesDocumentsOpenedThroughTheShell) {
+    ASSERT_EQ(install(realJavaSetup(), kFolder).exitCode, 0u);
+    const std::wstring boot = kFolder + L"\\corvane.boot";
+    ASSERT_EQ(readBytes(boot), kBootFile);
+    // The installed boot file has no options, and the sample application runs
+    // headless only when told so by -D options: one more default_options line,
+    // as a shipper would add it (the last occurrence of a key wins). It writes
+    // its report into the installation folder and ends after two documents.
+    writeBytes(boot, kBootFile +
+                         "default_options=-Dcorvane.report=received.txt -Dcorvane.expect=2 "
+                         "-Dcorvane.settle=200 -Dcorvane.timeout=60\r\n");
+    const std::wstring report = kFolder + L"\\received.txt";
+
+    const ShellOpen application(
+        document(kCyrillicDocument, "Quarterly figures, opened before Java started\r\n"));
+    ASSERT_TRUE(application.started());
+    // However the test ends, the application ends before the next test starts:
+    // on its own after the two documents, or after its time-out.
+    const struct AwaitEnd {
+        const ShellOpen& application;
+        ~AwaitEnd() { application.waitForExit(); }
+    } awaitEnd{application};
+    ASSERT_EQ(e2e::awaitReportedDocuments(report, 1).values("document").size(), 1u)
+        << "Java did not start or did not receive the first document";
+
+    const std::wstring secondName = L"Notizen \u2116 2.corvanedoc";
+    const ShellOpen follower(document(
+        secondName, std::string("second document\r\n\0\x01\xfe\xff while it runs\r\n", 37)));
+    EXPECT_EQ(follower.waitForExit(), 0u);
+    EXPECT_EQ(application.waitForExit(), 0u);
+
+    // The launcher ended only after the application had.
+    const e2e::ApplicationReport received = e2e::readApplicationReport(report);
+    EXPECT_EQ(received.lastLine(), "ended=2");
+    EXPECT_EQ(received.count("started"), 1u) << "the follower started a second Java";
+    EXPECT_EQ(received.values("document"),
+              (std::vector<std::string>{
+                  e2e::receivedDocument(
+                      u8"\u041e\u0442\u0447\u0451\u0442 \u0437\u0430 "
+                      u8"\u043a\u0432\u0430\u0440\u0442\u0430\u043b.corvanedoc",
+                      47, "4650a231aa26350085bb389b81c779e05effe9d8ea1659ee7f5d946c75c9fe02"),
+                  e2e::receivedDocument(
+                      u8"Notizen \u2116 2.corvanedoc", 37,
+                      "7e38812d29decf0a3f4ce6de742edae0a2a29f544c367d3ef65b09808359b196"),
+              }));
+    // The classes came from the installed jars, in the folder with blanks and
+    // Latin-1 letters.
+    EXPECT_TRUE(e2e::endsWith(received.value("loaded-from"),
+                              u8"/Anwendungen f\u00fcr B\u00fcro/Corvane/lib/corvane-app.jar"))
+        << received.value("loaded-from");
+    EXPECT_TRUE(e2e::endsWith(received.value("library-from"),
+                              u8"/Anwendungen f\u00fcr B\u00fcro/Corvane/lib/corvane-incoming.jar"))
+        << received.value("library-from");
+    EXPECT_TRUE(e2e::incomingNames().empty());
+    EXPECT_TRUE(e2e::fileNames(e2e::incomingFolder() + L".claimed").empty());
 }
 
 // The uninstall command from the list of installed programs, run as that list
