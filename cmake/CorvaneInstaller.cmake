@@ -17,8 +17,8 @@ function(corvane_add_installer target)
   set(script ${PROJECT_SOURCE_DIR}/installer/corvane.nsi)
   set(icon ${PROJECT_SOURCE_DIR}/resources/corvane.ico)
   set(sign sh ${PROJECT_SOURCE_DIR}/installer/sign.sh)
-  set(app_jar ${CMAKE_BINARY_DIR}/java/corvane-app.jar)
-  set(incoming_jar ${CMAKE_BINARY_DIR}/java/corvane-incoming.jar)
+  get_target_property(app_jar corvane_app_jar JAR_FILE)
+  get_target_property(incoming_jar corvane_incoming_jar JAR_FILE)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${target})
 
   set(launcher $<TARGET_FILE:corvane>)
@@ -63,23 +63,4 @@ function(corvane_add_installer target)
       VERBATIM)
   endif()
   add_custom_target(${target} ALL DEPENDS ${arg_OUTPUT})
-endfunction()
-
-# Stands in for the application's jars until the targets that build them are
-# part of the tree: each is a zip (a jar without classes) of one note.
-function(corvane_add_placeholder_jars)
-  foreach(name app incoming)
-    if(TARGET corvane_${name}_jar)
-      continue()
-    endif()
-    set(jar ${CMAKE_BINARY_DIR}/java/corvane-${name}.jar)
-    set(note ${CMAKE_BINARY_DIR}/java/placeholder-${name}/PLACEHOLDER.txt)
-    file(WRITE ${note} "Placeholder for corvane-${name}.jar.\n")
-    add_custom_command(OUTPUT ${jar}
-      COMMAND ${CMAKE_COMMAND} -E tar cf ${jar} --format=zip PLACEHOLDER.txt
-      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/java/placeholder-${name}
-      DEPENDS ${note}
-      VERBATIM)
-    add_custom_target(corvane_${name}_jar DEPENDS ${jar})
-  endforeach()
 endfunction()
