@@ -5,7 +5,7 @@
 # reserves its fixed ranges over what the kernel placed there, and the new
 # process dies before it has started. CreateProcessW then fails with
 # ERROR_INTERNAL_ERROR (1359): 2 in 6,000 starts of a trivial program here,
-# none in 12,000 without randomisation. The setting passes to every process
+# none in 24,000 without randomisation. The setting passes to every process
 # the program starts, so the launcher and its Java start alike.
 here=$(cd "$(dirname "$0")/.." && pwd)
 : "${WINEPREFIX:=$here/build/windows/wineprefix}"
