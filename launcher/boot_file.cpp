@@ -40,7 +40,9 @@ std::wstring valueOf(const std::wstring& line, std::size_t valueStart) {
 void applyLine(const std::wstring& text, std::size_t begin, std::size_t end,
                LauncherSettings& settings) {
     // A NUL byte ends the line's text, as it ends a C string.
-    const std::wstring line = text.substr(begin, std::min(end, text.find(L'\0', begin)) - begin);
+    const auto first = text.begin() + static_cast<std::ptrdiff_t>(begin);
+    const std::wstring line(
+        first, std::find(first, text.begin() + static_cast<std::ptrdiff_t>(end), L'\0'));
     std::size_t start = 0;
     while (start < line.size() && isBlank(line[start])) ++start;
     if (start == line.size() || line[start] == L'#') return;
