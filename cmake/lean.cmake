@@ -3,7 +3,7 @@
 # lean_runtime.cpp ends the process where the library would throw), every
 # function and datum in a section of its own so that the linker drops what is
 # not called, and link-time optimisation across the whole program. The link
-# map shows what is in it (scripts/code_size.py reads it).
+# map shows what is in it (tests/resources/check_size.py reads it).
 
 # The absolute paths of the sources of the given targets.
 function(corvane_sources_of result)

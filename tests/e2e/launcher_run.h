@@ -39,6 +39,8 @@ public:
     ~RunningProgram();
 
     bool started() const { return process_ != nullptr; }
+    HANDLE handle() const { return process_; }
+    DWORD processId() const { return processId_; }
     // Waits for the end, answering every box the program shows meanwhile with
     // the given button (OK unless said otherwise). A program still running
     // after the time-out is ended.

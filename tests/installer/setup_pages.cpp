@@ -62,46 +62,29 @@ BOOL CALLBACK findControl(HWND child, LPARAM context) {
 }  // namespace
 
 SetupPages::SetupPages(const std::wstring& setup, const std::wstring& arguments,
-                       const std::wstring& directory) {
-    std::wstring commandLine = L"\"" + setup + L"\" " + arguments;
-    std::vector<wchar_t> writable(commandLine.begin(), commandLine.end());
-    writable.push_back(L'\0');
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(setup.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          directory.c_str(), &startup, &info))
-        return;
-    ::CloseHandle(info.hThread);
-    process_.reset(info.hProcess);
-    processId_ = info.dwProcessId;
-}
-
-SetupPages::~SetupPages() {
-    if (process_.valid() && ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT)
-        ::TerminateProcess(process_.get(), 0xDEAD);
-}
+                       const std::wstring& directory)
+    : setup_(setup, arguments, directory) {}
 
 // Looks again every 20 ms while the setup runs, for up to a minute.
 template <typename Condition>
 bool SetupPages::waitUntil(Condition ready) const {
-    if (!process_.valid()) return false;
+    if (!setup_.started()) return false;
     const ULONGLONG deadline = ::GetTickCount64() + kTimeoutMilliseconds;
     while (::GetTickCount64() < deadline) {
         if (ready()) return true;
-        if (::WaitForSingleObject(process_.get(), 20) != WAIT_TIMEOUT) return ready();
+        if (::WaitForSingleObject(setup_.handle(), 20) != WAIT_TIMEOUT) return ready();
     }
     return false;
 }
 
 HWND SetupPages::mainWindow() const {
-    DialogSearch search{processId_, false, nullptr};
+    DialogSearch search{setup_.processId(), false, nullptr};
     ::EnumWindows(findDialog, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
 HWND SetupPages::messageBox() const {
-    DialogSearch search{processId_, true, nullptr};
+    DialogSearch search{setup_.processId(), true, nullptr};
     ::EnumWindows(findDialog, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
@@ -154,11 +137,11 @@ std::optional<e2e::SeenBox> SetupPages::answerBox(int answer) const {
 }
 
 std::optional<DWORD> SetupPages::exitCode() const {
-    if (!process_.valid() ||
-        ::WaitForSingleObject(process_.get(), kTimeoutMilliseconds) != WAIT_OBJECT_0)
+    if (!setup_.started() ||
+        ::WaitForSingleObject(setup_.handle(), kTimeoutMilliseconds) != WAIT_OBJECT_0)
         return std::nullopt;
     DWORD code = 0;
-    ::GetExitCodeProcess(process_.get(), &code);
+    ::GetExitCodeProcess(setup_.handle(), &code);
     return code;
 }
 

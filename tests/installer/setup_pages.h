@@ -9,7 +9,6 @@
 #include <string>
 
 #include "launcher_run.h"
-#include "platform/win32/unique_handle.h"
 
 namespace corvane::setup_tests {
 
@@ -19,8 +18,6 @@ class SetupPages {
                const std::wstring& directory);
     SetupPages(const SetupPages&) = delete;
     SetupPages& operator=(const SetupPages&) = delete;
-    // Ends a setup that still runs.
-    ~SetupPages();
 
     // Waits until the page's main button (Next, Install, Close) says this and
     // can be pressed, with no message box open.
@@ -46,8 +43,8 @@ class SetupPages {
     HWND messageBox() const;
     HWND pageControl(int id) const;
 
-    win32::UniqueHandle process_;
-    DWORD processId_ = 0;
+    // Ends a setup that still runs when it goes.
+    e2e::RunningProgram setup_;
 };
 
 }  // namespace corvane::setup_tests
