@@ -7,7 +7,8 @@
 # holding bin\javaw.exe, that Java runtime into an NSIS setup program
 # (installer/corvane.nsi). With a certificate the launcher is signed before it
 # is packed (the signed copy is <current binary dir>/<target>/corvane.exe) and
-# the setup program after.
+# the setup program after. A copy of the uninstaller as packed (unsigned) is
+# left as <current binary dir>/<target>/uninstall.exe.
 #
 # The jars come from the targets corvane_app_jar and corvane_incoming_jar.
 function(corvane_add_installer target)
@@ -43,11 +44,12 @@ function(corvane_add_installer target)
   endif()
 
   set(defines -DLAUNCHER=${launcher} -DAPP_JAR=${app_jar} -DINCOMING_JAR=${incoming_jar}
-      -DICON=${icon} -DOUTFILE=${packed})
+      -DICON=${icon} -DOUTFILE=${packed} -DUNINSTALLER_COPY=${work}/uninstall.exe)
   if(arg_RUNTIME)
     list(APPEND defines -DRUNTIME=${arg_RUNTIME})
   endif()
   add_custom_command(OUTPUT ${packed}
+    BYPRODUCTS ${work}/uninstall.exe
     COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
     COMMAND ${MAKENSIS} -V2 -WX ${defines} ${script}
     DEPENDS ${script} ${icon} corvane ${launcher} corvane_app_jar corvane_incoming_jar

@@ -7,6 +7,7 @@
 ;   -DLAUNCHER=<corvane.exe>  -DAPP_JAR=<corvane-app.jar>  -DINCOMING_JAR=<corvane-incoming.jar>
 ;   -DICON=<corvane.ico>  -DOUTFILE=<setup.exe>
 ;   [-DRUNTIME=<folder holding bin\javaw.exe>]   packed as <folder>\jre
+;   [-DUNINSTALLER_COPY=<uninstall.exe>]         where a copy of the uninstaller goes
 ;
 ; Exit codes: 0 installed, 1 cancelled by the user, 2 stopped by an error,
 ; 3 the folder's name cannot be used, 4 Corvane is running.
@@ -16,6 +17,8 @@ Target amd64-unicode
 ManifestDPIAware true
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
+; No file times in the setup: the same files give the same setup, whenever built.
+SetDateSave off
 
 !define PRODUCT "Corvane"
 !define PUBLISHER "Corvane"
@@ -56,6 +59,13 @@ VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} setup"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2026 ${PUBLISHER}"
+
+; The uninstaller as built, before anything else is done to it, so that two
+; builds can compare it. Keep this above any other !uninstfinalize: they run in
+; the order written, on the same file.
+!ifdef UNINSTALLER_COPY
+!uninstfinalize 'cp "%1" "${UNINSTALLER_COPY}"' = 0
+!endif
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
