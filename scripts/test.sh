@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both presets and runs every test:
 # natively against the in-memory platform, then under Wine (and Xvfb) with
-# the real Win32 layer and the real corvane.exe.
+# the real Win32 layer and the real corvane.exe; then builds the shipped files
+# once more elsewhere and checks that they are the same bytes.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
@@ -19,6 +20,9 @@ trap stop_wine EXIT
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j2
 xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset windows
+
+echo "== the same bytes from another copy of the sources, built elsewhere"
+"$repo_root/scripts/check_reproducible.sh"
 
 echo "== fuzz targets, a short bounded run each"
 ensure_packages clang libclang-rt-14-dev
