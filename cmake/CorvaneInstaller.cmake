@@ -1,19 +1,25 @@
 # corvane_add_installer(<target> OUTPUT <setup.exe>
 #                       [RUNTIME <folder> [RUNTIME_DEPENDS <file>...]]
 #                       [CERTIFICATE <cert.pem> KEY <key.pem> [PASSWORD_FILE <file>]
-#                        [TIMESTAMP_URL <url>] [SIGNING_DEPENDS <file>...]])
+#                        [TIMESTAMP_URL <url>] [SIGNING_DEPENDS <file>...]]
+#                       [SIGNATURES <folder> [SIGNATURES_CA <ca.pem>]])
 #
 # Packs corvane.exe, the application's jars and, when RUNTIME names a folder
 # holding bin\javaw.exe, that Java runtime into an NSIS setup program
 # (installer/corvane.nsi). With a certificate the launcher is signed before it
 # is packed (the signed copy is <current binary dir>/<target>/corvane.exe) and
-# the setup program after. A copy of the uninstaller as packed (unsigned) is
+# the setup program after. SIGNATURES instead attaches signatures made
+# elsewhere (a release's): <folder>/corvane.exe.p7s to the launcher and
+# <folder>/<name of OUTPUT>.p7s to the setup, each only when it fits the bytes
+# built here and its chain leads to a trusted authority (the system's, or
+# SIGNATURES_CA). A copy of the uninstaller as packed (unsigned) is
 # left as <current binary dir>/<target>/uninstall.exe.
 #
 # The jars come from the targets corvane_app_jar and corvane_incoming_jar.
 function(corvane_add_installer target)
   cmake_parse_arguments(PARSE_ARGV 1 arg ""
-    "OUTPUT;RUNTIME;CERTIFICATE;KEY;PASSWORD_FILE;TIMESTAMP_URL" "RUNTIME_DEPENDS;SIGNING_DEPENDS")
+    "OUTPUT;RUNTIME;CERTIFICATE;KEY;PASSWORD_FILE;TIMESTAMP_URL;SIGNATURES;SIGNATURES_CA"
+    "RUNTIME_DEPENDS;SIGNING_DEPENDS")
   find_program(MAKENSIS makensis REQUIRED)
   set(script ${PROJECT_SOURCE_DIR}/installer/corvane.nsi)
   set(icon ${PROJECT_SOURCE_DIR}/resources/corvane.ico)
@@ -24,6 +30,7 @@ function(corvane_add_installer target)
 
   set(launcher $<TARGET_FILE:corvane>)
   set(packed ${arg_OUTPUT})
+  set(signing)
   if(arg_CERTIFICATE)
     set(signing --certificate ${arg_CERTIFICATE} --key ${arg_KEY})
     if(arg_PASSWORD_FILE)
@@ -34,6 +41,16 @@ function(corvane_add_installer target)
     endif()
     set(signing_depends ${PROJECT_SOURCE_DIR}/installer/sign.sh ${arg_CERTIFICATE} ${arg_KEY}
         ${arg_SIGNING_DEPENDS})
+  elseif(arg_SIGNATURES)
+    set(signing --signatures ${arg_SIGNATURES})
+    if(arg_SIGNATURES_CA)
+      list(APPEND signing --ca-file ${arg_SIGNATURES_CA})
+    endif()
+    get_filename_component(setup_name ${arg_OUTPUT} NAME)
+    set(signing_depends ${PROJECT_SOURCE_DIR}/installer/sign.sh ${arg_SIGNATURES}/corvane.exe.p7s
+        ${arg_SIGNATURES}/${setup_name}.p7s ${arg_SIGNATURES_CA} ${arg_SIGNING_DEPENDS})
+  endif()
+  if(signing)
     add_custom_command(OUTPUT ${work}/corvane.exe
       COMMAND ${sign} $<TARGET_FILE:corvane> ${work}/corvane.exe ${signing}
       DEPENDS corvane ${signing_depends}
@@ -57,7 +74,7 @@ function(corvane_add_installer target)
     COMMENT "Packing ${arg_OUTPUT}"
     VERBATIM)
 
-  if(arg_CERTIFICATE)
+  if(signing)
     add_custom_command(OUTPUT ${arg_OUTPUT}
       COMMAND ${sign} ${packed} ${arg_OUTPUT} ${signing}
       DEPENDS ${packed} ${signing_depends}
