@@ -13,9 +13,9 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
 
-shipped_targets=(corvane corvane_app_jar corvane_incoming_jar corvane_installer)
+shipped_targets=(corvane corvane_app_jar corvane_incoming_jar corvane_installer corvane_release_manifest)
 shipped_files=(corvane.exe java/corvane-app.jar java/corvane-incoming.jar corvane-setup.exe
-               installer/corvane_installer/uninstall.exe)
+               installer/corvane_installer/uninstall.exe SHA256SUMS corvane.cdx.json)
 
 ensure_packages "${build_packages[@]}" "${windows_packages[@]}"
 

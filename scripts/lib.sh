@@ -20,7 +20,8 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-build_packages=(cmake make g++ googletest python3 default-jdk-headless junit5 git strip-nondeterminism)
+build_packages=(cmake make g++ googletest python3 python3-jsonschema default-jdk-headless junit5 git
+                strip-nondeterminism)
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
                   wine64 wine xvfb xauth icoutils nsis osslsigncode openssl)
 # The sample application's window needs the Java runtime with its X11 part, and a font.

@@ -4,7 +4,7 @@
 #
 #   scripts/package.sh [--runtime FOLDER]
 #                      [--certificate CERT.pem --key KEY.pem [--password-file FILE]
-#                       [--timestamp URL]]
+#                       [--timestamp URL] | --signatures FOLDER [--ca-file CA.pem]]
 #
 #   --runtime        a Java runtime for Windows (the folder holding bin\javaw.exe),
 #                    installed as <install>\jre and named in the boot file; without
@@ -15,14 +15,22 @@
 #   --password-file  a file holding the key's password, if it has one
 #   --timestamp      an RFC 3161 time-stamp server, so that the signatures stay
 #                    valid after the certificate expires
+#   --signatures     instead of signing, attach a release's signatures from FOLDER
+#                    (corvane.exe.p7s, corvane-setup.exe.p7s): rebuilds a signed
+#                    release byte for byte, to check it against these sources
+#   --ca-file        the authority the signatures' chain leads to, when the system
+#                    does not trust it
+#
+# Beside the setup go SHA256SUMS, the bill of materials corvane.cdx.json and,
+# when signed, the signatures in signatures/.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
 
-usage() { sed -n '2,18s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+usage() { sed -n '2,27s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 absolute() { [ -z "$1" ] || realpath -e "$1"; }
 
-runtime="" certificate="" key="" password_file="" timestamp=""
+runtime="" certificate="" key="" password_file="" timestamp="" signatures="" ca_file=""
 while [ $# -gt 0 ]; do
     [ $# -ge 2 ] || usage
     case $1 in
@@ -31,12 +39,18 @@ while [ $# -gt 0 ]; do
         --key) key=$(absolute "$2") ;;
         --password-file) password_file=$(absolute "$2") ;;
         --timestamp) timestamp=$2 ;;
+        --signatures) signatures=$(absolute "$2") ;;
+        --ca-file) ca_file=$(absolute "$2") ;;
         *) usage ;;
     esac
     shift 2
 done
 if { [ -n "$certificate" ] && [ -z "$key" ]; } || { [ -z "$certificate" ] && [ -n "$key" ]; }; then
     echo "package.sh: --certificate and --key go together" >&2
+    exit 2
+fi
+if [ -n "$certificate" ] && [ -n "$signatures" ]; then
+    echo "package.sh: sign with --certificate, or attach --signatures, not both" >&2
     exit 2
 fi
 if [ -n "$runtime" ] && [ ! -f "$runtime/bin/javaw.exe" ]; then
@@ -50,10 +64,28 @@ build="$repo_root/build/package"
 cmake -S . -B "$build" --toolchain "$repo_root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DCORVANE_BUNDLED_RUNTIME="$runtime" \
     -DCORVANE_SIGN_CERTIFICATE="$certificate" -DCORVANE_SIGN_KEY="$key" \
-    -DCORVANE_SIGN_PASSWORD_FILE="$password_file" -DCORVANE_SIGN_TIMESTAMP_URL="$timestamp" >/dev/null
+    -DCORVANE_SIGN_PASSWORD_FILE="$password_file" -DCORVANE_SIGN_TIMESTAMP_URL="$timestamp" \
+    -DCORVANE_SIGNATURES="$signatures" -DCORVANE_SIGNATURES_CA="$ca_file" >/dev/null
 cmake --build "$build" -j2 --target corvane_installer
 
 setup="$build/corvane-setup.exe"
 echo "$setup: $(stat -c %s "$setup") bytes"
 echo "  runtime:   ${runtime:-none, the launcher looks for javaw}"
-echo "  signed by: ${certificate:-nobody, unsigned}"
+if [ -n "$signatures" ]; then
+    echo "  signed by: the signatures in $signatures"
+else
+    echo "  signed by: ${certificate:-nobody, unsigned}"
+fi
+
+# What the release holds, beside the setup, and the signatures a user needs to rebuild
+# it byte for byte (see the README's "Checking a build").
+cmake --build "$build" -j2 --target corvane_release_manifest >/dev/null
+rm -rf "$build/signatures"
+if [ -n "$certificate" ]; then
+    mkdir "$build/signatures"
+    osslsigncode extract-signature -in "$build/installer/corvane_installer/corvane.exe" \
+        -out "$build/signatures/corvane.exe.p7s" >/dev/null
+    osslsigncode extract-signature -in "$setup" -out "$build/signatures/corvane-setup.exe.p7s" >/dev/null
+fi
+echo "  contents:  $build/SHA256SUMS, $build/corvane.cdx.json"
+[ -z "$certificate" ] || echo "  signatures: $build/signatures"

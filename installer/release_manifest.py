@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""Writes what a release holds, beside the setup: SHA256SUMS and a software
+bill of materials in CycloneDX 1.5 JSON (corvane.cdx.json).
+
+    release_manifest.py --folder FOLDER --epoch SECONDS --version VERSION
+        --setup FILE --launcher FILE [--packed-launcher FILE] --jar FILE...
+        --uninstaller FILE [--runtime FOLDER] [--commit ID]
+        --compiler PATH --makensis PATH --tool PATH...
+
+SHA256SUMS lists every file given, by its path relative to FOLDER, so that
+`sha256sum -c SHA256SUMS` checks them there. The bill names the setup, what it
+packs (the launcher, signed when --packed-launcher is given, with the
+libraries linked into it; the jars; the uninstaller; the Java runtime with the
+version its release file gives) and the tools that built them, each with the
+version of the Debian package that holds it. Its time is --epoch: the same
+build writes the same bytes.
+"""
+
+import argparse
+import hashlib
+import json
+import shutil
+import subprocess
+import sys
+from datetime import datetime, timezone
+from pathlib import Path
+from urllib.parse import quote
+
+# What the C++ compiler links into the launcher (it is linked statically).
+STATIC_LIBRARIES = ["libstdc++.a", "libgcc.a", "libwinpthread.a", "libmingwex.a", "crt2.o"]
+
+def sha256(path):
+    digest = hashlib.sha256()
+    with open(path, "rb") as file:
+        for block in iter(lambda: file.read(1 << 20), b""):
+            digest.update(block)
+    return digest.hexdigest()
+
+
+def debian_packages(paths):
+    """{path: (name, version, architecture)} of the Debian packages that installed
+    the given files, None for a file that none did. One look-up for all: each
+    reads the whole package database."""
+    real = {path: str(Path(shutil.which(path) or path).resolve()) for path in paths}
+    found = subprocess.run(["dpkg-query", "--search", *sorted(set(real.values()))],
+                           capture_output=True, text=True).stdout
+    owners = {}
+    for line in found.splitlines():
+        names, separator, file = line.partition(": ")
+        if separator and not names.startswith("diversion"):
+            owners[file] = names.split(",")[0].split(":")[0].strip()
+    details = {}
+    if owners:
+        shown = subprocess.run(["dpkg-query", "--show", "--showformat",
+                                "${Package} ${Version} ${Architecture}\n", *sorted(set(owners.values()))],
+                               capture_output=True, text=True, check=True).stdout
+        for line in shown.splitlines():
+            name, version, architecture = line.split()
+            details.setdefault(name, (name, version, architecture))
+    return {path: details.get(owners.get(file)) for path, file in real.items()}
+
+
+def package_component(component_type, path, package, description):
+    """A component for a file of the build machine, named by its Debian package."""
+    if package is None:
+        return {"type": component_type, "name": Path(path).name, "description": description,
+                "properties": [{"name": "corvane:origin", "value": "not from a Debian package"}]}
+    name, version, architecture = package
+    return {"type": component_type, "name": name, "version": version, "description": description,
+            "purl": f"pkg:deb/debian/{name}@{quote(version, safe='.~_-')}?arch={architecture}"}
+
+
+def linked_libraries(compiler):
+    """{library: path} of what the compiler links into the launcher."""
+    return {library: subprocess.run([compiler, f"-print-file-name={library}"], capture_output=True,
+                                    text=True, check=True).stdout.strip()
+            for library in STATIC_LIBRARIES}
+
+
+def nsis_stubs(makensis):
+    """The folder of NSIS's own code that goes into a setup: its stubs."""
+    settings = subprocess.run([makensis, "-HDRINFO"], capture_output=True, text=True).stdout
+    folder = next((setting.split("=", 1)[1] for setting in settings.replace(",", " ").split()
+                   if setting.startswith("NSISDIR=")), "/nonexistent")
+    return str(Path(folder) / "Stubs")
+
+
+def release_fields(runtime):
+    """The KEY="value" lines of a Java runtime's release file."""
+    fields = {}
+    release = Path(runtime) / "release"
+    if release.is_file():
+        for line in release.read_text(encoding="utf-8", errors="replace").splitlines():
+            key, equals, value = line.partition("=")
+            if equals:
+                fields[key.strip()] = value.strip().strip('"')
+    return fields
+
+
+def file_component(component_type, reference, path, description):
+    return {"type": component_type, "bom-ref": reference, "name": Path(path).name,
+            "description": description, "hashes": [{"alg": "SHA-256", "content": sha256(path)}]}
+
+
+def bill(arguments):
+    libraries = linked_libraries(arguments.compiler)
+    stubs = nsis_stubs(arguments.makensis)
+    tools = [(arguments.compiler, "C++ compiler"), (arguments.makensis, "builds the setup")]
+    tools += [(tool, f"builds with {Path(tool).name}") for tool in arguments.tool]
+    packages = debian_packages([stubs, *libraries.values(), *(tool for tool, _ in tools)])
+
+    launcher = arguments.packed_launcher or arguments.launcher
+    launcher_component = file_component("application", "launcher", launcher, "the launcher")
+    if arguments.packed_launcher:
+        launcher_component["description"] = "the launcher, signed"
+        launcher_component["properties"] = [{"name": "corvane:unsigned-sha256",
+                                             "value": sha256(arguments.launcher)}]
+    # One component per package that the linked libraries come from.
+    by_package = {}
+    for library, path in libraries.items():
+        package = packages[path]
+        by_package.setdefault(package or library, (path, package, []))[2].append(library)
+    launcher_component["components"] = [
+        package_component("library", path, package, "linked in: " + ", ".join(names))
+        for path, package, names in by_package.values()]
+
+    components = [launcher_component]
+    for jar in arguments.jar:
+        components.append(file_component("library", f"jar:{Path(jar).name}", jar,
+                                         "a jar on the application's class path"))
+    components.append(file_component("application", "uninstaller", arguments.uninstaller,
+                                     "the uninstaller the setup writes"))
+    if arguments.runtime:
+        fields = release_fields(arguments.runtime)
+        runtime = {"type": "platform", "bom-ref": "runtime",
+                   "name": fields.get("IMPLEMENTOR", "Java runtime"),
+                   "description": "the Java runtime, installed as <folder>\\jre"}
+        if "JAVA_VERSION" in fields:
+            runtime["version"] = fields["JAVA_VERSION"]
+        else:
+            runtime["properties"] = [{"name": "corvane:origin", "value": "no release file"}]
+        components.append(runtime)
+
+    setup = file_component("application", "setup", arguments.setup, "the Corvane setup")
+    setup["version"] = arguments.version
+    setup["components"] = [package_component("library", stubs, packages[stubs],
+                                              "NSIS's code in the setup and the uninstaller")]
+    if arguments.commit:
+        setup["properties"] = [{"name": "corvane:commit", "value": arguments.commit}]
+
+    time = datetime.fromtimestamp(arguments.epoch, timezone.utc)
+    return {
+        "bomFormat": "CycloneDX",
+        "specVersion": "1.5",
+        "version": 1,
+        "metadata": {"timestamp": time.strftime("%Y-%m-%dT%H:%M:%SZ"),
+                     "tools": {"components": [package_component("application", tool, packages[tool], what)
+                                              for tool, what in tools]},
+                     "component": setup},
+        "components": components,
+        "dependencies": [{"ref": "setup", "dependsOn": [c["bom-ref"] for c in components]}],
+    }
+
+
+def checksums(folder, paths):
+    lines = []
+    for path in paths:
+        relative = Path(path).resolve().relative_to(Path(folder).resolve()).as_posix()
+        lines.append(f"{sha256(path)}  {relative}\n")
+    return "".join(lines)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.strip().splitlines()[0])
+    parser.add_argument("--folder", required=True)
+    parser.add_argument("--epoch", required=True, type=int)
+    parser.add_argument("--version", required=True)
+    parser.add_argument("--setup", required=True)
+    parser.add_argument("--launcher", required=True)
+    parser.add_argument("--packed-launcher")
+    parser.add_argument("--jar", action="append", required=True)
+    parser.add_argument("--uninstaller", required=True)
+    parser.add_argument("--runtime")
+    parser.add_argument("--commit")
+    parser.add_argument("--compiler", required=True)
+    parser.add_argument("--makensis", required=True)
+    parser.add_argument("--tool", action="append", default=[])
+    arguments = parser.parse_args(argv)
+
+    files = [arguments.setup, arguments.launcher]
+    if arguments.packed_launcher:
+        files.append(arguments.packed_launcher)
+    files += arguments.jar + [arguments.uninstaller]
+    folder = Path(arguments.folder)
+    (folder / "SHA256SUMS").write_text(checksums(folder, files), encoding="utf-8")
+    (folder / "corvane.cdx.json").write_text(json.dumps(bill(arguments), indent=2) + "\n",
+                                             encoding="utf-8")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

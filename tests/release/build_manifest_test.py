@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""What the windows preset's build says it holds, and the time it carries.
+
+    build_manifest_test.py BUILD_DIR
+
+SHA256SUMS names the shipped files with their hashes; the bill of materials keeps
+to its format and bears the commit's time, as every entry of the jars does (or
+SOURCE_DATE_EPOCH's, when it is set).
+"""
+
+import hashlib
+import json
+import os
+import subprocess
+import sys
+import unittest
+import zipfile
+from datetime import datetime, timezone
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).parent))
+from bill_check import problems  # noqa: E402
+
+SOURCES = Path(__file__).resolve().parents[2]
+BUILD = Path(sys.argv[1]) if len(sys.argv) > 1 else SOURCES / "build" / "windows"
+
+
+def source_time():
+    if "SOURCE_DATE_EPOCH" in os.environ:
+        return int(os.environ["SOURCE_DATE_EPOCH"])
+    return int(subprocess.run(["git", "log", "-1", "--format=%ct"], cwd=SOURCES, capture_output=True,
+                              text=True, check=True).stdout)
+
+
+class BuildManifest(unittest.TestCase):
+    def test_sums_name_the_shipped_files(self):
+        lines = (BUILD / "SHA256SUMS").read_text().splitlines()
+        names = [line.split("  ", 1)[1] for line in lines]
+        self.assertEqual(names, ["corvane-setup.exe", "corvane.exe", "java/corvane-app.jar",
+                                 "java/corvane-incoming.jar", "installer/corvane_installer/uninstall.exe"])
+        for line in lines:
+            digest, name = line.split("  ", 1)
+            with self.subTest(name):
+                self.assertEqual(digest, hashlib.sha256((BUILD / name).read_bytes()).hexdigest())
+
+    def test_bill_keeps_to_its_format_and_bears_the_commit_time(self):
+        bill = json.loads((BUILD / "corvane.cdx.json").read_text())
+        self.assertEqual(problems(bill), [])
+        expected = datetime.fromtimestamp(source_time(), timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
+        self.assertEqual(bill["metadata"]["timestamp"], expected)
+
+    def test_jar_entries_bear_the_commit_time(self):
+        # A zip entry's time is local time in steps of two seconds; ours is UTC.
+        time = datetime.fromtimestamp(source_time() // 2 * 2, timezone.utc)
+        expected = (time.year, time.month, time.day, time.hour, time.minute, time.second)
+        for jar in ("corvane-app.jar", "corvane-incoming.jar"):
+            with zipfile.ZipFile(BUILD / "java" / jar) as archive:
+                for entry in archive.infolist():
+                    with self.subTest(jar=jar, entry=entry.filename):
+                        self.assertEqual(entry.date_time, expected)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
