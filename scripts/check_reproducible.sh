@@ -29,7 +29,9 @@ copy="$rebuild/a copy of the sources"
 rm -rf "$rebuild"
 mkdir -p "$rebuild"
 git clone --quiet --no-checkout "$repo_root" "$copy"
-git -C "$copy" checkout --quiet --detach "$(git rev-parse HEAD)"
+# HEAD itself, also when it is detached and no branch holds it.
+git -C "$copy" fetch --quiet "$repo_root" HEAD
+git -C "$copy" checkout --quiet --detach FETCH_HEAD
 git diff HEAD --binary | git -C "$copy" apply --allow-empty
 git ls-files -z --others --exclude-standard | tar -c --null -T - -f - | tar -x -C "$copy" -f -
 
