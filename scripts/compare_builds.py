@@ -241,15 +241,17 @@ def regions_of(data):
 
 
 def describe(offset, first, second):
-    """What lies at offset in the first file, as precisely as its layout tells."""
-    containing = [r for r in regions_of(first) if r.start <= offset < r.end]
+    """What lies at offset, as precisely as the layout of the file that has it tells."""
+    data = first if offset < len(first) else second
+    containing = [r for r in regions_of(data) if r.start <= offset < r.end]
     if not containing:
         return "no known structure"
     # The smallest region that holds the offset is the most precise.
     region = min(containing, key=lambda r: r.end - r.start)
     text = region.name
-    if region.is_value:
-        text += f" ({region.value(first):#x} and {region.value(second):#x})"
+    values = [region.value(first), region.value(second)]
+    if None not in values:
+        text += f" ({values[0]:#x} and {values[1]:#x})"
     elif region.start != offset:
         text += f", +{offset - region.start:#x}"
     return text

@@ -115,6 +115,13 @@ class WhereBuildsDiffer(unittest.TestCase):
          "differs from offset 11 (0xb): no known structure; 3 bytes differ"),
         ("one a prefix of the other", b"plain text", b"plain text and more",
          "differs from offset 10 (0xa): no known structure; sizes 10 and 19 bytes"),
+        ("an appendix only the second has", pe_image(), pe_image(overlay=b"appendix"),
+         "differs from offset 1024 (0x400): data appended after the image; sizes 1024 and 1032 bytes"),
+        # 36 bytes of a.txt, 51 of its central directory entry, 22 of the directory's end.
+        ("a field cut short in the second", zip_archive(("a.txt", NOON, b"a")),
+         zip_archive(("a.txt", NOON, b"a"))[:11],
+         "differs from offset 11 (0xb): zip entry a.txt: local header, last modification time, +0x1;"
+         " sizes 109 and 11 bytes"),
     ]
 
     def test_names_the_first_difference(self):
