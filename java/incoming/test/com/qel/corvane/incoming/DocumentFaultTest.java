@@ -64,7 +64,9 @@ class DocumentFaultTest extends WithFolders {
                         .withClock(clock)
                         .withSettleTime(SETTLE)
                         .withRetryDelays(
-                                Duration.ofSeconds(1), Duration.ofSeconds(5), Duration.ofSeconds(30))
+                                Duration.ofSeconds(1),
+                                Duration.ofSeconds(5),
+                                Duration.ofSeconds(30))
                         .withFileOf(
                                 (folder, name) -> {
                                     if (!name.equals("bad.txt")) {
@@ -115,7 +117,10 @@ class DocumentFaultTest extends WithFolders {
 
             assertEquals(List.of("bad.txt"), Folders.names(folder));
             assertEquals(List.of(), Folders.names(other));
-            assertEquals(2, folders.recorder.calls().size(), "offered: " + folders.recorder.calls());
+            assertEquals(
+                    List.of("good.txt#1=beside it", "later.txt#1=arrived after the failure"),
+                    folders.recorder.calls(),
+                    "the failing one was offered");
             assertEquals(
                     List.of("WARNING InvalidPathException", "WARNING UncheckedIOException"),
                     logged.about("bad.txt"));
@@ -140,7 +145,9 @@ class DocumentFaultTest extends WithFolders {
                         .withFileOf(
                                 (folder, name) -> {
                                     boolean delivered = !folders.recorder.received().isEmpty();
-                                    if (name.equals("done.txt") && delivered && removalFails.get()) {
+                                    if (name.equals("done.txt")
+                                            && delivered
+                                            && removalFails.get()) {
                                         throw new UncheckedIOException(
                                                 new IOException("The device is not ready"));
                                     }

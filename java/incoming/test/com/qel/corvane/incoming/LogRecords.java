@@ -8,8 +8,8 @@ import java.util.logging.LogRecord;
 import java.util.logging.Logger;
 
 /**
- * What the delivery thread logs at WARNING or above while this is open. The library logs through System.Logger, which the JDK hands to
- * java.util.logging.
+ * What the delivery thread logs at WARNING or above while this is open. The library logs
+ * through System.Logger, which the JDK hands to java.util.logging.
  */
 final class LogRecords extends Handler implements AutoCloseable {
     private final Logger logger = Logger.getLogger(DeliveryLoop.class.getName());
