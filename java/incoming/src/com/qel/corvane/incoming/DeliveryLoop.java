@@ -53,6 +53,7 @@ final class DeliveryLoop implements Runnable {
     private volatile boolean stopping;
     private final Object passMonitor = new Object();
     private long passes;
+    private long noticedChanges;
 
     DeliveryLoop(IncomingDocuments settings, DocumentListener listener) {
         this.incoming = settings.folder();
@@ -81,6 +82,7 @@ final class DeliveryLoop implements Runnable {
                         candidate.touch(now);
                     }
                 }
+                countNoticed(changed.size());
             }
         } catch (ClosedWatchServiceException stopped) {
             // stop() closed the watch to end the wait.
@@ -326,16 +328,41 @@ final class DeliveryLoop implements Runnable {
         }
     }
 
+    private void countNoticed(int changes) {
+        if (changes > 0) {
+            synchronized (passMonitor) {
+                noticedChanges += changes;
+                passMonitor.notifyAll();
+            }
+        }
+    }
+
     long passes() {
         synchronized (passMonitor) {
             return passes;
         }
     }
 
+    long noticedChanges() {
+        synchronized (passMonitor) {
+            return noticedChanges;
+        }
+    }
+
     boolean awaitPasses(long count, Duration bound) throws InterruptedException {
+        return awaitCount(() -> passes, count, bound);
+    }
+
+    /** Waits until at least {@code count} reported changes have restarted settle times. */
+    boolean awaitNoticedChanges(long count, Duration bound) throws InterruptedException {
+        return awaitCount(() -> noticedChanges, count, bound);
+    }
+
+    private boolean awaitCount(LongSupplier counter, long count, Duration bound)
+            throws InterruptedException {
         long deadline = System.nanoTime() + bound.toNanos();
         synchronized (passMonitor) {
-            while (passes < count) {
+            while (counter.getAsLong() < count) {
                 long left = deadline - System.nanoTime();
                 if (left <= 0) {
                     return false;
