@@ -92,7 +92,8 @@ class DocumentFaultTest extends WithFolders {
             folders.start(settings);
             folders.awaitFreshPass();
             if (place == Place.INCOMING_FOLDER) {
-                clock.advance(SETTLE); // left in the working folder, they are complete at once
+                // They settle there first; left in the working folder they are complete at once.
+                clock.advance(SETTLE);
             }
             assertEquals(List.of("good.txt=beside it"), folders.recorder.awaitReceived(1));
             folders.awaitFreshPass();
