@@ -155,5 +155,13 @@ TEST_F(PlatformContract, NamedMutexCannotTakeTheNameOfAnotherKindOfObject) {
     EXPECT_EQ(opening.error, 6u);  // ERROR_INVALID_HANDLE
 }
 
+// The heap is sized from the total, not from what is free at the moment (on a
+// machine with plenty free the two differ by little, and the heap by nothing).
+TEST_F(PlatformContract, TotalPhysicalMemoryIsTheMachinesWholeMemory) {
+    const std::uint64_t total = sandbox->machineTotalMemory();
+    ASSERT_GT(total, 0u);
+    EXPECT_EQ(platform.totalPhysicalMemory(), total);
+}
+
 }  // namespace
 }  // namespace corvane::contract

@@ -2,6 +2,7 @@
 // likes, with the means to lay out fixtures and look at the outcome directly.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@ public:
     virtual std::unique_ptr<HeldObject> holdOpenForWriting(const std::wstring& absolutePath) = 0;
     // An event under the name, until released.
     virtual std::unique_ptr<HeldObject> holdEvent(const std::wstring& name) = 0;
+    // The machine's total physical memory in bytes, as the system's 64-bit
+    // memory query reports it.
+    virtual std::uint64_t machineTotalMemory() = 0;
 };
 
 std::unique_ptr<Sandbox> makeSandbox();

@@ -30,6 +30,7 @@ public:
         // Wine, like Windows with long paths enabled, lets the current
         // directory grow past MAX_PATH; the contract holds the fake to that.
         platform_.longPaths = true;
+        platform_.physicalMemory = kMachineMemory;
     }
     Platform& platform() override { return platform_; }
     const std::wstring& root() const override { return root_; }
@@ -47,8 +48,11 @@ public:
     std::unique_ptr<HeldObject> holdEvent(const std::wstring& name) override {
         return std::make_unique<HeldName>(machine_.otherObjects, name);
     }
+    std::uint64_t machineTotalMemory() override { return kMachineMemory; }
 
 private:
+    // 6 GiB and one page: more than a 32-bit count holds, and not a round figure.
+    static constexpr std::uint64_t kMachineMemory = 6442455040;
     fake::FakeMachine machine_;
     fake::FakePlatform platform_;
     std::wstring root_ = L"C:\\sandbox";

@@ -69,6 +69,12 @@ public:
     std::unique_ptr<HeldObject> holdEvent(const std::wstring& name) override {
         return std::make_unique<HeldHandle>(::CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
     }
+    std::uint64_t machineTotalMemory() override {
+        MEMORYSTATUSEX status{};
+        status.dwLength = sizeof status;
+        if (!::GlobalMemoryStatusEx(&status)) return 0;
+        return status.ullTotalPhys;
+    }
 
 private:
     Win32Platform platform_;

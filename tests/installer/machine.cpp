@@ -6,6 +6,8 @@
 #include <shobjidl.h>
 
 #include <memory>
+#include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace corvane::setup_tests {
@@ -93,6 +95,21 @@ bool machineKeyExists(const std::wstring& key) { return OpenKey(key).get() != nu
 void removeMachineKey(const std::wstring& key) {
     ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str());
     ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), KEY_WOW64_64KEY, 0);
+}
+
+void setMachineString(const std::wstring& key, const std::wstring& name,
+                      const std::wstring& value) {
+    HKEY created = nullptr;
+    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0,
+                          KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &created,
+                          nullptr) != ERROR_SUCCESS)
+        throw std::runtime_error("cannot create the registry key");
+    const std::unique_ptr<std::remove_pointer_t<HKEY>, decltype(&::RegCloseKey)> opened(
+        created, &::RegCloseKey);
+    if (::RegSetValueExW(opened.get(), name.c_str(), 0, REG_SZ,
+                         reinterpret_cast<const BYTE*>(value.c_str()),
+                         static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
+        throw std::runtime_error("cannot write the registry value");
 }
 
 Shortcut readShortcut(const std::wstring& path) {

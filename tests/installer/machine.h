@@ -16,6 +16,8 @@ std::optional<std::wstring> machineString(const std::wstring& key, const std::ws
 std::optional<DWORD> machineNumber(const std::wstring& key, const std::wstring& name);
 bool machineKeyExists(const std::wstring& key);
 void removeMachineKey(const std::wstring& key);
+// Writes a string value, creating the key as needed, as another program would.
+void setMachineString(const std::wstring& key, const std::wstring& name, const std::wstring& value);
 
 // A shell link as the shell's own link interface resolves it.
 struct Shortcut {

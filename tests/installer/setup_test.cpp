@@ -346,6 +346,70 @@ TEST_F(Setup, InstallingOverAnEarlierInstallationReplacesItsProgramFiles) {
     }
 }
 
+// The setup removes only what is its own: a document extension that another
+// program has taken over since stays with that program.
+TEST_F(Setup, UninstallLeavesTheExtensionToAProgramThatTookItOver) {
+    ASSERT_EQ(install(testSetup(), kFolder).exitCode, 0u);
+    setMachineString(kExtensionKey, L"", L"Other.Document");
+    setMachineString(kExtensionKey + L"\\OpenWithProgids", L"Other.Document", L"");
+
+    const auto command = machineString(kUninstallKey, L"QuietUninstallString");
+    ASSERT_TRUE(command.has_value());
+    EXPECT_EQ(runWithDescendants(*command), 0u);
+
+    EXPECT_EQ(machineString(kExtensionKey, L""), L"Other.Document");
+    EXPECT_EQ(machineString(kExtensionKey + L"\\OpenWithProgids", L"Other.Document"), L"");
+    EXPECT_FALSE(machineKeyExists(kDocumentClassKey));
+    EXPECT_FALSE(machineKeyExists(kUninstallKey));
+    EXPECT_FALSE(exists(kFolder));
+}
+
+// A record of an earlier installation whose folder holds no uninstaller is
+// stale (that folder was emptied by hand, or another program lives there now):
+// the setup removes nothing of what it finds there, a runtime least of all.
+TEST_F(Setup, AStaleRecordOfAnEarlierInstallationRemovesNothingInItsFolder) {
+    const struct {
+        const char* name;
+        std::wstring recordedFolder;
+    } cases[] = {
+        {"another folder", kEarlierFolder},
+        {"the folder installed into", kFolder},
+    };
+    const struct {
+        const wchar_t* file;
+        const char* bytes;
+    } othersFiles[] = {
+        {L"bin\\corvane.exe", "another program's launcher"},
+        {L"lib\\corvane-app.jar", "another program's jar"},
+        {L"corvane.boot", "another program's settings"},
+        {L"jre\\bin\\javaw.exe", "another program's runtime"},
+        {L"jre\\lib\\modules", "another program's runtime library"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanMachine();
+        for (const auto& file : othersFiles)
+            writeBytes(c.recordedFolder + L"\\" + file.file, file.bytes);
+        setMachineString(kUninstallKey, L"InstallLocation", c.recordedFolder);
+
+        const RunOutcome outcome = install(testSetup(), kFolder);
+        ASSERT_EQ(outcome.exitCode, 0u) << describe(outcome);
+
+        if (c.recordedFolder == kFolder) {
+            // The setup's own files replace those of the same name; the rest stays.
+            EXPECT_TRUE(readBytes(kFolder + L"\\bin\\corvane.exe") == readBytes(signedLauncher()));
+            EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile);
+            EXPECT_EQ(readBytes(kFolder + L"\\jre\\lib\\modules"),
+                      "another program's runtime library");
+        } else {
+            for (const auto& file : othersFiles)
+                EXPECT_EQ(readBytes(c.recordedFolder + L"\\" + file.file), file.bytes) << file.file;
+            EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile);
+        }
+        EXPECT_EQ(machineString(kUninstallKey, L"InstallLocation"), kFolder);
+    }
+}
+
 TEST_F(Setup, RefusesAFolderThatCannotBeUsedAndInstallsNothing) {
     for (const RefusedFolder& refused : kRefusedFolders) {
         SCOPED_TRACE(refused.why);

@@ -1,6 +1,8 @@
 package com.qel.corvane.incoming;
 
 import java.util.Comparator;
+import java.util.HashSet;
+import java.util.Set;
 
 /**
  * A document by name, in the incoming or in the working folder, with what the delivery
@@ -21,6 +23,9 @@ final class Candidate {
     private boolean waitingForRetry;
     private boolean kept;
     private boolean delivered;
+    private int faults;
+    private long faultRetryAt;
+    private final Set<Class<?>> faultKinds = new HashSet<>();
 
     Candidate(String name, Snapshot snapshot, long changedAt) {
         this.name = name;
@@ -60,7 +65,11 @@ final class Candidate {
         }
         long untilSettled = settleNanos - (now - changedAt);
         long untilRetry = waitingForRetry ? retryAt - now : 0;
-        return Math.max(0, Math.max(untilSettled, untilRetry));
+        return Math.max(0, Math.max(untilSettled, Math.max(untilRetry, nanosUntilFaultRetry(now))));
+    }
+
+    private long nanosUntilFaultRetry(long now) {
+        return faults > 0 ? Math.max(0, faultRetryAt - now) : 0;
     }
 
     boolean isReady(long now, long settleNanos) {
@@ -76,6 +85,25 @@ final class Candidate {
         } else {
             kept = true;
         }
+    }
+
+    /**
+     * Something other than the listener failed on this document: it is tried again after
+     * the delay. True when this kind of failure is new for it.
+     */
+    boolean faulted(Throwable failure, long now, long delayNanos) {
+        faults++;
+        faultRetryAt = now + delayNanos;
+        return faultKinds.add(failure.getClass());
+    }
+
+    int faults() {
+        return faults;
+    }
+
+    /** No failure outside the listener holds it back now. */
+    boolean isFaultRetryDue(long now) {
+        return nanosUntilFaultRetry(now) == 0;
     }
 
     boolean isKept() {

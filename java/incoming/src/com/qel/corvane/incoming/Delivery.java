@@ -69,4 +69,14 @@ public final class Delivery implements AutoCloseable {
     boolean awaitPasses(long count, Duration bound) throws InterruptedException {
         return loop.awaitPasses(count, bound);
     }
+
+    /** How many reported changes of files in the folder the thread has taken in. */
+    long noticedChanges() {
+        return loop.noticedChanges();
+    }
+
+    /** Waits until at least {@code count} reported changes were taken in; false after the bound. */
+    boolean awaitNoticedChanges(long count, Duration bound) throws InterruptedException {
+        return loop.awaitNoticedChanges(count, bound);
+    }
 }

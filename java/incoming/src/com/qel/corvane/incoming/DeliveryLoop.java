@@ -17,6 +17,7 @@ import java.util.List;
 import java.util.Map;
 import java.util.Set;
 import java.util.concurrent.TimeUnit;
+import java.util.function.BiFunction;
 import java.util.function.LongSupplier;
 import java.util.function.Predicate;
 
@@ -40,6 +41,7 @@ final class DeliveryLoop implements Runnable {
     private final long[] retryNanos;
     private final LongSupplier clock;
     private final Predicate<Path> inUse;
+    private final BiFunction<Path, String, Path> fileOf;
     private final DocumentListener listener;
     private final FolderWatch watch;
 
@@ -51,6 +53,7 @@ final class DeliveryLoop implements Runnable {
     private volatile boolean stopping;
     private final Object passMonitor = new Object();
     private long passes;
+    private long noticedChanges;
 
     DeliveryLoop(IncomingDocuments settings, DocumentListener listener) {
         this.incoming = settings.folder();
@@ -60,6 +63,7 @@ final class DeliveryLoop implements Runnable {
         this.retryNanos = settings.retryNanos();
         this.clock = settings.clock();
         this.inUse = settings.inUse();
+        this.fileOf = settings.fileOf();
         this.listener = listener;
         this.watch = new FolderWatch(incoming, settings.notified());
     }
@@ -78,6 +82,7 @@ final class DeliveryLoop implements Runnable {
                         candidate.touch(now);
                     }
                 }
+                countNoticed(changed.size());
             }
         } catch (ClosedWatchServiceException stopped) {
             // stop() closed the watch to end the wait.
@@ -147,7 +152,7 @@ final class DeliveryLoop implements Runnable {
             if (stopping) {
                 return;
             }
-            claim(candidate, now);
+            forDocument(candidate, "claim", incoming, () -> claim(candidate, now));
         }
     }
 
@@ -156,12 +161,12 @@ final class DeliveryLoop implements Runnable {
      * kept copy of the same name there; on Windows it fails while a writer has the file open.
      */
     private void claim(Candidate candidate, long now) {
-        Path source = incoming.resolve(candidate.name);
+        Path source = fileOf.apply(incoming, candidate.name);
         if (inUse.test(source)) {
             candidate.touch(now);
             return;
         }
-        Path target = claimed.resolve(candidate.name);
+        Path target = fileOf.apply(claimed, candidate.name);
         try {
             Files.createDirectories(claimed);
             Files.move(source, target, StandardCopyOption.ATOMIC_MOVE);
@@ -194,12 +199,12 @@ final class DeliveryLoop implements Runnable {
             if (stopping) {
                 return;
             }
-            deliver(candidate);
+            forDocument(candidate, "deliver", claimed, () -> deliver(candidate));
         }
     }
 
     private void deliver(Candidate candidate) {
-        Path file = claimed.resolve(candidate.name);
+        Path file = fileOf.apply(claimed, candidate.name);
         Snapshot current = snapshotOf(file);
         long now = clock.getAsLong();
         if (current == null) {
@@ -229,20 +234,49 @@ final class DeliveryLoop implements Runnable {
             return;
         }
         candidate.markDelivered();
-        remove(candidate);
+        forDocument(candidate, "remove delivered", claimed, () -> remove(candidate));
     }
 
     private void removeDelivered() {
+        long now = clock.getAsLong();
         for (Candidate candidate : new ArrayList<>(taken.values())) {
-            if (candidate.isDelivered()) {
-                remove(candidate);
+            if (candidate.isDelivered() && candidate.isFaultRetryDue(now)) {
+                forDocument(candidate, "remove delivered", claimed, () -> remove(candidate));
             }
         }
     }
 
+    /**
+     * Runs one document's step. What fails there belongs to that document: it stays where it
+     * is and waits a growing delay (the retry delays, then the last of them again) before it
+     * is tried again, while the others go on. Each kind of failure is logged once for it.
+     */
+    private void forDocument(Candidate candidate, String step, Path folder, Runnable work) {
+        try {
+            work.run();
+        } catch (RuntimeException failure) {
+            long delay = faultDelay(candidate.faults());
+            boolean newKind = candidate.faulted(failure, clock.getAsLong(), delay);
+            LOG.log(
+                    newKind ? Level.WARNING : Level.DEBUG,
+                    "cannot " + step + " " + candidate.name + " in " + folder
+                            + "; it stays there and is tried again in "
+                            + TimeUnit.NANOSECONDS.toMillis(delay) + " ms",
+                    failure);
+        }
+    }
+
+    /** The wait after the document's failure number {@code earlier} + 1. */
+    private long faultDelay(int earlier) {
+        if (retryNanos.length == 0) {
+            return rescanNanos;
+        }
+        return retryNanos[Math.min(earlier, retryNanos.length - 1)];
+    }
+
     private void remove(Candidate candidate) {
         try {
-            Files.deleteIfExists(claimed.resolve(candidate.name));
+            Files.deleteIfExists(fileOf.apply(claimed, candidate.name));
             taken.remove(candidate.name);
         } catch (IOException e) {
             // Still open somewhere (Windows): try again on the next pass.
@@ -294,16 +328,41 @@ final class DeliveryLoop implements Runnable {
         }
     }
 
+    private void countNoticed(int changes) {
+        if (changes > 0) {
+            synchronized (passMonitor) {
+                noticedChanges += changes;
+                passMonitor.notifyAll();
+            }
+        }
+    }
+
     long passes() {
         synchronized (passMonitor) {
             return passes;
         }
     }
 
+    long noticedChanges() {
+        synchronized (passMonitor) {
+            return noticedChanges;
+        }
+    }
+
     boolean awaitPasses(long count, Duration bound) throws InterruptedException {
+        return awaitCount(() -> passes, count, bound);
+    }
+
+    /** Waits until at least {@code count} reported changes have restarted settle times. */
+    boolean awaitNoticedChanges(long count, Duration bound) throws InterruptedException {
+        return awaitCount(() -> noticedChanges, count, bound);
+    }
+
+    private boolean awaitCount(LongSupplier counter, long count, Duration bound)
+            throws InterruptedException {
         long deadline = System.nanoTime() + bound.toNanos();
         synchronized (passMonitor) {
-            while (passes < count) {
+            while (counter.getAsLong() < count) {
                 long left = deadline - System.nanoTime();
                 if (left <= 0) {
                     return false;

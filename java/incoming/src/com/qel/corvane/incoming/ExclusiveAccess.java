@@ -17,10 +17,22 @@ import java.util.function.Predicate;
  * settle time alone decides.
  */
 final class ExclusiveAccess {
+    /** Opens the file with the given options and closes it again; throws what the open threw. */
+    interface Opening {
+        void openAndClose(Path file, OpenOption... options) throws IOException;
+    }
+
     private ExclusiveAccess() {}
 
     static Predicate<Path> forThisSystem() {
-        if (!System.getProperty("os.name", "").startsWith("Windows")) {
+        return forSystem(
+                System.getProperty("os.name", ""),
+                (file, options) -> FileChannel.open(file, options).close());
+    }
+
+    /** The check for the system of that name, opening files with {@code open}. */
+    static Predicate<Path> forSystem(String osName, Opening open) {
+        if (!osName.startsWith("Windows")) {
             return file -> false;
         }
         List<OpenOption> options = noSharing();
@@ -29,12 +41,12 @@ final class ExclusiveAccess {
         }
         options.add(StandardOpenOption.READ);
         OpenOption[] exclusive = options.toArray(new OpenOption[0]);
-        return file -> openedByAnother(file, exclusive);
+        return file -> openedByAnother(file, open, exclusive);
     }
 
-    private static boolean openedByAnother(Path file, OpenOption[] exclusive) {
+    private static boolean openedByAnother(Path file, Opening open, OpenOption[] exclusive) {
         try {
-            FileChannel.open(file, exclusive).close();
+            open.openAndClose(file, exclusive);
             return false;
         } catch (NoSuchFileException gone) {
             return false;

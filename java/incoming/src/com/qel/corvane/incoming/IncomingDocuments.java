@@ -5,6 +5,7 @@ import java.nio.file.Paths;
 import java.time.Duration;
 import java.util.Arrays;
 import java.util.Objects;
+import java.util.function.BiFunction;
 import java.util.function.LongSupplier;
 import java.util.function.Predicate;
 
@@ -39,6 +40,7 @@ public final class IncomingDocuments {
     private Duration[] retryDelays = DEFAULT_RETRY_DELAYS;
     private LongSupplier clock = System::nanoTime;
     private Predicate<Path> inUse = OPEN_ELSEWHERE;
+    private BiFunction<Path, String, Path> fileOf = Path::resolve;
     private boolean notified = true;
 
     private IncomingDocuments(Path folder) {
@@ -52,6 +54,7 @@ public final class IncomingDocuments {
         copy.retryDelays = retryDelays;
         copy.clock = clock;
         copy.inUse = inUse;
+        copy.fileOf = fileOf;
         copy.notified = notified;
         return copy;
     }
@@ -120,7 +123,9 @@ public final class IncomingDocuments {
      * The waits before offering a document again after its listener threw, one per retry
      * (default 1 s, 5 s, 30 s). After the last retry the document stays in the working
      * folder until a newer copy of the same name arrives or the next start. No delays: a
-     * document whose listener threw is kept at once.
+     * document whose listener threw is kept at once. A document that cannot be taken at all
+     * waits the same delays, and the last one again and again (with no delays, the rescan
+     * interval).
      */
     public IncomingDocuments withRetryDelays(Duration... delays) {
         Duration[] checked = Arrays.copyOf(delays, delays.length);
@@ -145,6 +150,16 @@ public final class IncomingDocuments {
     IncomingDocuments withInUseCheck(Predicate<Path> inUse) {
         IncomingDocuments copy = copy();
         copy.inUse = inUse;
+        return copy;
+    }
+
+    /**
+     * Tests stand in for the step that turns a document's name into its file in a folder,
+     * to make it fail for one document.
+     */
+    IncomingDocuments withFileOf(BiFunction<Path, String, Path> fileOf) {
+        IncomingDocuments copy = copy();
+        copy.fileOf = fileOf;
         return copy;
     }
 
@@ -182,6 +197,10 @@ public final class IncomingDocuments {
 
     Predicate<Path> inUse() {
         return inUse;
+    }
+
+    BiFunction<Path, String, Path> fileOf() {
+        return fileOf;
     }
 
     boolean notified() {

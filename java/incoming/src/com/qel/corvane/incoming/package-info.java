@@ -30,6 +30,11 @@
  *       com.qel.corvane.incoming.IncomingDocument#attempt()} counting up), while the other
  *       documents go on. After the last retry it stays there, offered again when a newer
  *       copy of the same name arrives (which replaces it) or at the next start.
+ *   <li><b>A document that cannot be taken</b> (its name is not a valid path for this JVM,
+ *       the file system throws on it) stays where it is, in the incoming or the working
+ *       folder, while the other documents go on. It is tried again after the retry delays,
+ *       then again and again after the last of them (every 30 s by default; at each rescan
+ *       when there are no retry delays), and each kind of failure is logged once for it.
  *   <li><b>Waiting costs nothing.</b> The thread sleeps on change notification; a rescan
  *       every few seconds (default 5 s) catches lost or overflowing notifications, and a
  *       folder that does not exist yet is picked up when the first document creates it.

@@ -6,6 +6,7 @@ import java.lang.management.ManagementFactory;
 import java.lang.management.ThreadInfo;
 import java.lang.management.ThreadMXBean;
 import java.nio.file.Files;
+import java.nio.file.InvalidPathException;
 import java.nio.file.Path;
 import java.time.Duration;
 import java.util.ArrayList;
@@ -30,15 +31,28 @@ public final class IncomingFigures {
         Path root = Files.createTempDirectory("corvane-figures");
         Path incoming = root.resolve("incoming");
         Files.createDirectories(incoming);
-        idleCpu(incoming);
+        idleCpu(IncomingDocuments.in(incoming), "Idle");
+        // A document that fails on every try, as one whose name this JVM cannot represent.
+        Path failing = Files.write(incoming.resolve("cannot be taken.txt"), new byte[1]);
+        idleCpu(
+                IncomingDocuments.in(incoming)
+                        .withFileOf(
+                                (folder, name) -> {
+                                    if (name.equals("cannot be taken.txt")) {
+                                        throw new InvalidPathException(name, "unmappable");
+                                    }
+                                    return folder.resolve(name);
+                                }),
+                "Idle beside a document that fails on every try");
+        Files.delete(failing);
         latency(incoming, IncomingDocuments.DEFAULT_SETTLE_TIME, 1 << 20);
         latency(incoming, Duration.ofMillis(100), 1 << 20);
         stopTime(incoming);
     }
 
-    private static void idleCpu(Path incoming) throws Exception {
+    private static void idleCpu(IncomingDocuments settings, String label) throws Exception {
         ThreadMXBean threads = ManagementFactory.getThreadMXBean();
-        Delivery delivery = IncomingDocuments.in(incoming).start(document -> {});
+        Delivery delivery = settings.start(document -> {});
         delivery.awaitPasses(1, Duration.ofSeconds(10));
         Thread.sleep(1000);
         long[] ids = threads.getAllThreadIds();
@@ -48,7 +62,7 @@ public final class IncomingFigures {
         }
         long passes = delivery.passes();
         Thread.sleep(10_000);
-        System.out.printf("Idle for 10 s (rescan every %d s):%n",
+        System.out.printf("%s for 10 s (rescan every %d s):%n", label,
                 IncomingDocuments.DEFAULT_RESCAN_INTERVAL.toSeconds());
         System.out.printf("  passes of the delivery thread: %d%n", delivery.passes() - passes);
         for (int i = 0; i < ids.length; i++) {

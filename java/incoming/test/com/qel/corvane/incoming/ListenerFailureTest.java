@@ -65,6 +65,40 @@ class ListenerFailureTest extends WithFolders {
     }
 
     @Test
+    void asShippedRetriesComeOneFiveAndThirtySecondsAfterEachFailureAndNoSooner()
+            throws Exception {
+        ManualClock clock = new ManualClock();
+        failOnBrokenCopies();
+        folders.start(
+                IncomingDocuments.in(folders.incoming)
+                        .withClock(clock)
+                        .withRescanInterval(Duration.ofMillis(100)));
+        folders.write("bad.txt", "broken copy");
+        folders.awaitFreshPass();
+        clock.advance(Duration.ofMillis(500)); // the settle time as shipped
+        folders.recorder.awaitCalls(1);
+
+        int calls = 1;
+        Duration[] delays = {Duration.ofSeconds(1), Duration.ofSeconds(5), Duration.ofSeconds(30)};
+        for (Duration delay : delays) {
+            folders.awaitFreshPass(); // the failure is handled at the time it happened
+            clock.advance(delay.minusMillis(1));
+            folders.awaitFreshPass();
+            assertEquals(calls, folders.recorder.calls().size(), "offered before " + delay);
+            clock.advance(Duration.ofMillis(1));
+            calls++;
+            folders.recorder.awaitCalls(calls);
+        }
+        assertEquals(
+                List.of(
+                        "bad.txt#1=broken copy",
+                        "bad.txt#2=broken copy",
+                        "bad.txt#3=broken copy",
+                        "bad.txt#4=broken copy"),
+                folders.recorder.calls());
+    }
+
+    @Test
     void afterTheLastRetryTheDocumentIsKeptUntilANewerCopyArrives() throws Exception {
         failOnBrokenCopies();
         folders.start();

@@ -2,11 +2,17 @@ package com.qel.corvane.incoming;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.io.IOException;
 import java.io.OutputStream;
+import java.io.UncheckedIOException;
+import java.nio.ByteBuffer;
+import java.nio.channels.FileChannel;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.StandardOpenOption;
 import java.nio.file.attribute.FileTime;
 import java.time.Duration;
 import java.time.Instant;
@@ -26,6 +32,7 @@ import org.junit.jupiter.params.provider.EnumSource;
 class SettlingTest extends WithFolders {
     private static final Duration SETTLE = Duration.ofMillis(200);
     private static final Duration LESS_THAN_SETTLE = Duration.ofMillis(150);
+    private static final Duration MILLISECOND = Duration.ofMillis(1);
 
     private final ManualClock clock = new ManualClock();
 
@@ -147,6 +154,82 @@ class SettlingTest extends WithFolders {
         assertEquals(
                 List.of("free.txt=copied", "held.txt=still being copied"),
                 folders.recorder.awaitReceived(2));
+    }
+
+    /**
+     * The launcher's copy goes on while the document is claimed: bytes written between the
+     * last look and the move, and bytes written after it through the file still open, which
+     * land in the working folder. The document must settle there before it goes out.
+     */
+    @Test
+    void aDocumentStillBeingWrittenWhenClaimedSettlesAgainInTheWorkingFolder() throws Exception {
+        Path file = folders.incoming.resolve("late.txt");
+        try (FileChannel copy =
+                FileChannel.open(file, StandardOpenOption.CREATE_NEW, StandardOpenOption.WRITE)) {
+            append(copy, "first part, ");
+            folders.start(
+                    settings()
+                            .withInUseCheck(
+                                    checked -> {
+                                        // Called just before the move; no one holds it exclusively.
+                                        if (checked.getParent().equals(folders.incoming)) {
+                                            append(copy, "written just before the move, ");
+                                        }
+                                        return false;
+                                    }));
+            folders.awaitFreshPass();
+            pass(SETTLE);
+            assertEquals(List.of(), Folders.names(folders.incoming));
+            assertEquals(List.of("late.txt"), Folders.names(folders.claimed));
+            assertEquals(List.of(), folders.recorder.calls(), "counted as settled before the move");
+
+            append(copy, "written after the move");
+        }
+        pass(SETTLE);
+        assertEquals(List.of(), folders.recorder.calls(), "changed in the working folder");
+
+        clock.advance(SETTLE);
+
+        assertEquals(
+                List.of(
+                        "late.txt=first part, written just before the move, written after the"
+                                + " move"),
+                folders.recorder.awaitReceived(1));
+    }
+
+    private static void append(FileChannel copy, String text) {
+        try {
+            copy.write(ByteBuffer.wrap(text.getBytes(StandardCharsets.UTF_8)));
+        } catch (IOException e) {
+            throw new UncheckedIOException(e);
+        }
+    }
+
+    /**
+     * A rewrite can leave size and time as they were (the same length, the time set back, or
+     * both within the file system's time resolution): then only the change notification says
+     * that the document is being written again.
+     */
+    @Test
+    void aChangeReportedWithoutAVisibleDifferenceStartsTheSettleTimeAgain() throws Exception {
+        Path file = folders.write("same.txt", "first copy");
+        FileTime time = FileTime.from(Instant.parse("2024-01-01T10:00:00Z"));
+        Files.setLastModifiedTime(file, time);
+        Delivery delivery = folders.start(settings());
+        folders.awaitFirstPass();
+        pass(LESS_THAN_SETTLE);
+
+        long noticed = delivery.noticedChanges();
+        Files.setLastModifiedTime(file, time);
+        assertTrue(delivery.awaitNoticedChanges(noticed + 1, Recorder.BOUND), "no change noticed");
+        folders.awaitFreshPass();
+        pass(SETTLE.minus(LESS_THAN_SETTLE));
+        pass(LESS_THAN_SETTLE.minus(MILLISECOND));
+        assertEquals(List.of(), folders.recorder.calls(), "the settle time did not start again");
+
+        clock.advance(MILLISECOND);
+
+        assertEquals(List.of("same.txt=first copy"), folders.recorder.awaitReceived(1));
     }
 
     @Test
