@@ -104,7 +104,7 @@ def main():
     ratio_row("Hand-off ratio follower / copy", ratios(handoff, "follower", "copy"), 1.00)
     rows.append(("Size: corvane.exe with resources", f"{int(args.size):,} bytes", "", "", ""))
     rows.append(("Size: corvane.exe without resources", f"{int(args.size_without_resources):,} bytes",
-                 "", "", "≤ 40,960"))
+                 "", "", "≤ 32,768"))
     for title, path in (("Own work of a first launcher", args.phases),
                         ("Own work of a follower handing over 1 MiB", args.follower_phases)):
         for name, calls, micros in read_phases(path):

@@ -31,7 +31,7 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows -j2 --target corvane standin_javaw bench_runner launch_phases floor_launcher floor_launcher_runtime instant_javaw >/dev/null
 cmake -S . -B build/bench-native -DCMAKE_BUILD_TYPE=Release -DCORVANE_SANITIZE=OFF >/dev/null
 cmake --build build/bench-native -j2 --target rules_driver >/dev/null
-size_without_resources=$(python3 tests/resources/check_size.py build/windows/corvane.exe build/windows/corvane.map 40960 |
+size_without_resources=$(python3 tests/resources/check_size.py build/windows/corvane.exe build/windows/corvane.map 32768 |
     sed -n 's/.*without resources: \([0-9,]*\) bytes.*/\1/p' | tr -d ,)
 
 bench="$repo_root/build/bench"
