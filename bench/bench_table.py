@@ -71,7 +71,8 @@ def ratios(runs, upper, lower):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--launch", "--handoff", "--phases", "--follower-phases", "--rounds", "--warm-up", "--documents", "--wine", "--size",
+    for option in ("--launch", "--handoff", "--phases", "--follower-phases",
+                   "--bare-follower-phases", "--rounds", "--warm-up", "--documents", "--wine", "--size",
                    "--size-without-resources", "--boot-instructions", "--token-instructions"):
         parser.add_argument(option, required=True)
     parser.add_argument("--load", nargs=2, required=True, metavar=("BEFORE", "AFTER"))
@@ -104,9 +105,10 @@ def main():
     ratio_row("Hand-off ratio follower / copy", ratios(handoff, "follower", "copy"), 1.00)
     rows.append(("Size: corvane.exe with resources", f"{int(args.size):,} bytes", "", "", ""))
     rows.append(("Size: corvane.exe without resources", f"{int(args.size_without_resources):,} bytes",
-                 "", "", "≤ 40,960"))
+                 "", "", "≤ 32,768"))
     for title, path in (("Own work of a first launcher", args.phases),
-                        ("Own work of a follower handing over 1 MiB", args.follower_phases)):
+                        ("Own work of a follower handing over 1 MiB", args.follower_phases),
+                        ("Own work of a follower without documents", args.bare_follower_phases)):
         for name, calls, micros in read_phases(path):
             if calls == "0":
                 continue

@@ -7,7 +7,8 @@
 // Usage: launch_phases <rounds> [--follower] [-I <document> ...]. Placed where
 // the launcher lies, it reads the same boot file, and hands over the documents
 // named with -I as the launcher would. With --follower it holds the launcher's
-// mutex itself, so that every round is a follower's: hand-off, no launch. Prints one line per
+// mutex itself, so that every round is a follower's: hand-off (or the request to come
+// forward, without documents), the foreground handed on, no launch. Prints one line per
 // platform operation and one for the whole, TAB-separated: <name> <calls per start> <median
 // microseconds per start>.
 #include <windows.h>
@@ -70,6 +71,12 @@ class TimedPlatform final : public corvane::Platform {
     bool copyFile(const std::wstring& source, const std::wstring& target) override {
         return timed("CopyFileW", [&] { return real_.copyFile(source, target); });
     }
+    bool createEmptyFile(const std::wstring& path) override {
+        return timed("CreateFileW", [&] { return real_.createEmptyFile(path); });
+    }
+    bool moveFile(const std::wstring& source, const std::wstring& target) override {
+        return timed("MoveFileExW", [&] { return real_.moveFile(source, target); });
+    }
     bool readFile(const std::wstring& path, std::string& bytes) override {
         return timed("boot file read", [&] { return real_.readFile(path, bytes); });
     }
@@ -105,6 +112,10 @@ class TimedPlatform final : public corvane::Platform {
                      corvane::MessageStyle) override {
         std::fprintf(stderr, "launch_phases: the launch showed a box: %ls\n", text.c_str());
         std::exit(2);
+    }
+    bool allowAnyProcessToTakeForeground() override {
+        return timed("AllowSetForegroundWindow",
+                     [&] { return real_.allowAnyProcessToTakeForeground(); });
     }
 };
 

@@ -2,8 +2,12 @@
 
 namespace corvane {
 
+std::wstring systemFolderOf(const std::wstring& appDataFolder) {
+    return appDataFolder + L"\\.corvane\\system";
+}
+
 std::wstring incomingFolderOf(const std::wstring& appDataFolder) {
-    return appDataFolder + L"\\" + L".corvane" + L"\\system\\incoming";
+    return systemFolderOf(appDataFolder) + L"\\incoming";
 }
 
 void handOffFiles(SystemServices& system, CDiskObject& disk,

@@ -9,6 +9,9 @@
 
 namespace corvane {
 
+// "<application-data folder>\.corvane\system": the launcher's folder of the user.
+std::wstring systemFolderOf(const std::wstring& appDataFolder);
+
 // "<application-data folder>\.corvane\system\incoming".
 std::wstring incomingFolderOf(const std::wstring& appDataFolder);
 

@@ -1,5 +1,6 @@
 #include "launcher/launcher.h"
 
+#include "handoff/come_forward.h"
 #include "handoff/command_line.h"
 #include "handoff/incoming_folder.h"
 #include "launcher/fatal_error.h"
@@ -26,15 +27,21 @@ int Launcher::run() {
     tokenizeCommandLine(commandLineTail(platform_.commandLine()), fileList_);
     if (!fileList_.empty()) handOffFiles(platform_, disk_, fileList_);
 
-    if (!guard_.anotherLauncherRunning()) {
-        sizeJavaHeap(platform_, settings_.defaultOptions);
-        checkInstallation(platform_, disk_, settings_, jreHome_, jreConfigured_);
-        buildClasspath(platform_, settings_, classpath_);
-        launchJava(platform_, javaProgramOf(disk_, jreHome_, jreConfigured_),
-                   javaCommandLineOf(javaExecutableOf(jreHome_, jreConfigured_),
-                                     settings_.defaultOptions, classpath_),
-                   settings_.installDir);
+    if (guard_.anotherLauncherRunning()) {
+        // The user started this follower, so it may take the foreground; the
+        // running application may not, unless the right is handed on before
+        // this process ends. Without documents, the request is the signal.
+        platform_.allowAnyProcessToTakeForeground();
+        if (fileList_.empty()) requestComeForward(platform_, platform_, disk_);
+        return 0;
     }
+    sizeJavaHeap(platform_, settings_.defaultOptions);
+    checkInstallation(platform_, disk_, settings_, jreHome_, jreConfigured_);
+    buildClasspath(platform_, settings_, classpath_);
+    launchJava(platform_, javaProgramOf(disk_, jreHome_, jreConfigured_),
+               javaCommandLineOf(javaExecutableOf(jreHome_, jreConfigured_),
+                                 settings_.defaultOptions, classpath_),
+               settings_.installDir);
     return 0;
 }
 

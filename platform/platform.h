@@ -45,6 +45,11 @@ class FileSystem {
     virtual bool createDirectory(const std::wstring& path) = 0;
     // Copies a file, replacing an existing target of that name.
     virtual bool copyFile(const std::wstring& source, const std::wstring& target) = 0;
+    // Creates an empty file, or empties the file of that name, and closes it again.
+    virtual bool createEmptyFile(const std::wstring& path) = 0;
+    // Renames a file in one step on the same volume, replacing a file of the
+    // target's name: a reader sees either the old target or the whole new one.
+    virtual bool moveFile(const std::wstring& source, const std::wstring& target) = 0;
     // Opens a file for reading, shared with readers and writers, and reads its
     // bytes. False when it cannot be opened; a read error ends the content early.
     virtual bool readFile(const std::wstring& path, std::string& bytes) = 0;
@@ -87,16 +92,21 @@ class Processes {
 
 enum class MessageStyle { Plain, Error };
 
-class Dialogs {
+// What the user sees: message boxes, and which program may come to the front.
+class Desktop {
   public:
-    virtual ~Dialogs() = default;
+    virtual ~Desktop() = default;
     // Shows a modal box with one OK button (and an error icon for Error) and
     // returns when the user has closed it.
     virtual void showMessage(const std::wstring& text, const std::wstring& caption,
                              MessageStyle style) = 0;
+    // Lets any process bring its window to the front until the user's next
+    // input. Only a process that may take the foreground itself can hand that
+    // right on; false when the system refused.
+    virtual bool allowAnyProcessToTakeForeground() = 0;
 };
 
 // Everything together, as the launcher's entry hands it down.
-class Platform : public FileSystem, public SystemServices, public Processes, public Dialogs {};
+class Platform : public FileSystem, public SystemServices, public Processes, public Desktop {};
 
 }  // namespace corvane

@@ -7,7 +7,8 @@
 #   2. hand-off: a follower copying 100 documents of 1 MiB into the incoming
 #      folder, against "cmd /c copy" of the same documents into the same folder;
 #   3. the launcher's own work at a start, call by call (launch_phases.exe,
-#      the launch sequence run again and again in one process, Java not started);
+#      the launch sequence run again and again in one process, Java not started):
+#      a first launcher, a follower with one document and one without;
 #   4. size of corvane.exe, and the instructions its text rules take (callgrind).
 # Runs are timed from inside Wine by bench_runner.exe under one kept-alive Wine
 # server, in a Wine prefix of the benchmark's own (the launcher's mutex is
@@ -31,7 +32,7 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows -j2 --target corvane standin_javaw bench_runner launch_phases floor_launcher floor_launcher_runtime instant_javaw >/dev/null
 cmake -S . -B build/bench-native -DCMAKE_BUILD_TYPE=Release -DCORVANE_SANITIZE=OFF >/dev/null
 cmake --build build/bench-native -j2 --target rules_driver >/dev/null
-size_without_resources=$(python3 tests/resources/check_size.py build/windows/corvane.exe build/windows/corvane.map 40960 |
+size_without_resources=$(python3 tests/resources/check_size.py build/windows/corvane.exe build/windows/corvane.map 32768 |
     sed -n 's/.*without resources: \([0-9,]*\) bytes.*/\1/p' | tr -d ,)
 
 bench="$repo_root/build/bench"
@@ -131,6 +132,7 @@ wine "$install/bin/launch_phases.exe" 300 > "$results/phases.tsv"
 head -c 1048576 /dev/urandom > "$bench/one-document.bin"
 wine "$install/bin/launch_phases.exe" 100 --follower -I "$(windows_path "$bench/one-document.bin")" \
     > "$results/follower-phases.tsv"
+wine "$install/bin/launch_phases.exe" 100 --follower > "$results/bare-follower-phases.tsv"
 
 echo "== launch: $rounds rounds after $warm_up warm-up rounds" >&2
 cp build/windows/bench/javaw.exe "$install/jre/bin/javaw.exe"
@@ -181,6 +183,7 @@ copied=$(find "$incoming_unix" -type f | wc -l)
 
 python3 bench/bench_table.py \
     --launch "$results/launch.tsv" --handoff "$results/handoff.tsv" --phases "$results/phases.tsv" --follower-phases "$results/follower-phases.tsv" \
+    --bare-follower-phases "$results/bare-follower-phases.tsv" \
     --rounds "$rounds" --warm-up "$warm_up" --documents "$documents" \
     --wine "$(wine --version)" --load "$load_before" "$(cut -d' ' -f1 /proc/loadavg)" \
     --size "$(stat -c %s build/windows/corvane.exe)" --size-without-resources "$size_without_resources" \

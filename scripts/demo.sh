@@ -2,8 +2,9 @@
 # Installs what is missing, builds the launcher and the sample application, and runs them
 # under Wine and Xvfb on a sample installation in build/demo. The launcher starts the real
 # application on the host's Java (through the test installations' javaw.exe, which runs the
-# Linux JVM: see tests/tools/java_bridge.*); two followers hand documents over while it
-# runs; a screenshot of its window goes to build/demo/corvane-app.png; then it is closed.
+# Linux JVM: see tests/tools/java_bridge.*); a follower without documents asks it to come
+# forward and two followers hand documents over while it runs; a screenshot of its window
+# goes to build/demo/corvane-app.png; then it is closed.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
@@ -68,7 +69,21 @@ await application_runs
 echo "   Java runs: process $(pgrep -f "$demo/lib/corvane-app.jar" | head -1) on the host."
 echo
 
-echo "2. While it runs, the user opens two documents: each starts a follower."
+echo "2. The user starts Corvane again, without a document: a follower hands the foreground on"
+echo "   and leaves a request beside the incoming folder; the window comes to the front."
+set +e
+(cd "$demo" && wine "$demo/bin/corvane.exe")
+follower_exit=$?
+set -e
+echo "   corvane.exe ended with exit code $follower_exit"
+# The follower made the folders for its request; the application takes the request from there.
+[ -d "$(dirname "$incoming")" ] || { echo "   the follower wrote no request" >&2; exit 1; }
+request_taken() { [ ! -e "$incoming.come-forward" ]; }
+await request_taken
+echo "   The application took the request: $incoming.come-forward is gone."
+echo
+
+echo "3. While it runs, the user opens two documents: each starts a follower."
 for name in "Quarterly report.txt" "Meeting notes, 14 June.txt"; do
     set +e
     document=$(windows_path "$demo/Downloads/$name")
@@ -81,7 +96,7 @@ await documents_taken
 echo "   The application took both; the incoming folder is empty: $incoming"
 echo
 
-echo "3. The window, saved as build/demo/corvane-app.png; then the application is closed."
+echo "4. The window, saved as build/demo/corvane-app.png; then the application is closed."
 java scripts/WindowShot.java "$demo/corvane-app.png"
 await application_ended
 set +e

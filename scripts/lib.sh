@@ -23,7 +23,10 @@ ensure_packages() {
 build_packages=(cmake make g++ googletest python3 python3-jsonschema default-jdk-headless junit5 git
                 strip-nondeterminism)
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
-                  wine64 wine xvfb xauth icoutils nsis osslsigncode openssl)
+                  wine64 wine xvfb xauth icoutils nsis osslsigncode openssl
+                  # The real-Java window test: the runtime's X11 part, a font, and the
+                  # tools that read and arrange windows on the X server.
+                  default-jre fonts-dejavu-core x11-utils xdotool)
 # The sample application's window needs the Java runtime with its X11 part, and a font.
 demo_packages=(default-jre fonts-dejavu-core)
 

@@ -210,16 +210,44 @@ bool FakePlatform::copyFile(const std::wstring& source, const std::wstring& targ
         return fail(machine_.isDirectory(parentOf(from)) ? kErrorFileNotFound : kErrorPathNotFound);
     if (namesFileAsFolder(source, found->second)) return fail(kErrorInvalidName);
     if (found->second.directory || found->second.denied) return fail(kErrorAccessDenied);
-    auto parent = machine_.nodes.find(keyOf(parentOf(to)));
-    if (parent == machine_.nodes.end() || !parent->second.directory)
-        return fail(kErrorPathNotFound);
-    if (parent->second.denied) return fail(kErrorAccessDenied);
-    auto existing = machine_.nodes.find(keyOf(to));
-    if (existing != machine_.nodes.end() && (existing->second.directory || existing->second.denied))
-        return fail(kErrorAccessDenied);
+    if (const ErrorCode code = whyNotWritable(to)) return fail(code);
     const std::string bytes = found->second.bytes;
     machine_.nodes[keyOf(to)] = FakeMachine::Node{to, false, false, bytes};
     return true;
+}
+
+bool FakePlatform::createEmptyFile(const std::wstring& path) {
+    fileCalls.push_back(L"createEmptyFile(" + path + L")");
+    const std::wstring target = absolute(path);
+    if (const ErrorCode code = whyNotWritable(target)) return fail(code);
+    machine_.nodes[keyOf(target)] = FakeMachine::Node{target, false, false, {}};
+    return true;
+}
+
+bool FakePlatform::moveFile(const std::wstring& source, const std::wstring& target) {
+    fileCalls.push_back(L"moveFile(" + source + L", " + target + L")");
+    const std::wstring from = absolute(source);
+    const std::wstring to = absolute(target);
+    auto found = machine_.nodes.find(keyOf(from));
+    if (found == machine_.nodes.end())
+        return fail(machine_.isDirectory(parentOf(from)) ? kErrorFileNotFound : kErrorPathNotFound);
+    // Only files are moved here; renaming a folder is not modelled.
+    if (found->second.directory || found->second.denied) return fail(kErrorAccessDenied);
+    if (const ErrorCode code = whyNotWritable(to)) return fail(code);
+    FakeMachine::Node moved{to, false, false, found->second.bytes};
+    machine_.nodes.erase(found);
+    machine_.nodes[keyOf(to)] = moved;
+    return true;
+}
+
+ErrorCode FakePlatform::whyNotWritable(const std::wstring& absolutePath) const {
+    auto parent = machine_.nodes.find(keyOf(parentOf(absolutePath)));
+    if (parent == machine_.nodes.end() || !parent->second.directory) return kErrorPathNotFound;
+    if (parent->second.denied) return kErrorAccessDenied;
+    auto existing = machine_.nodes.find(keyOf(absolutePath));
+    if (existing != machine_.nodes.end() && (existing->second.directory || existing->second.denied))
+        return kErrorAccessDenied;
+    return 0;
 }
 
 bool FakePlatform::readFile(const std::wstring& path, std::string& bytes) {
@@ -286,6 +314,13 @@ ProcessStart FakePlatform::runAndWait(const std::wstring& program, const std::ws
 void FakePlatform::showMessage(const std::wstring& text, const std::wstring& caption,
                                MessageStyle style) {
     messages.push_back(RecordedMessage{text, caption, style});
+}
+
+bool FakePlatform::allowAnyProcessToTakeForeground() {
+    ++foregroundGrants;
+    if (!onForegroundGrant || onForegroundGrant()) return true;
+    // Windows refuses a process that may not take the foreground itself.
+    return fail(kErrorAccessDenied);
 }
 
 }  // namespace corvane::fake

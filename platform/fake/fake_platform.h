@@ -84,10 +84,14 @@ class FakePlatform final : public Platform {
     ErrorCode threadLastError = 0;
     // Decides how a process start ends; by default it starts and ends at once.
     std::function<ProcessStart(const RecordedStart&)> onStart;
+    // Decides whether the system lets the foreground go to any process, as it
+    // does for a process started by the user; by default it does.
+    std::function<bool()> onForegroundGrant;
 
     // What the process did.
     std::vector<RecordedStart> starts;
     std::vector<RecordedMessage> messages;
+    int foregroundGrants = 0;
     // Every call into the file system, in order, as "name(argument)".
     std::vector<std::wstring> fileCalls;
 
@@ -95,6 +99,8 @@ class FakePlatform final : public Platform {
     bool setCurrentDirectory(const std::wstring& path) override;
     bool createDirectory(const std::wstring& path) override;
     bool copyFile(const std::wstring& source, const std::wstring& target) override;
+    bool createEmptyFile(const std::wstring& path) override;
+    bool moveFile(const std::wstring& source, const std::wstring& target) override;
     bool readFile(const std::wstring& path, std::string& bytes) override;
 
     ErrorCode lastError() override { return threadLastError; }
@@ -111,6 +117,7 @@ class FakePlatform final : public Platform {
 
     void showMessage(const std::wstring& text, const std::wstring& caption,
                      MessageStyle style) override;
+    bool allowAnyProcessToTakeForeground() override;
 
     // The absolute, normalised form of a path as this process resolves it:
     // relative to its current directory, "." and ".." applied, separators
@@ -119,6 +126,8 @@ class FakePlatform final : public Platform {
 
   private:
     bool fail(ErrorCode code);
+    // Why a file cannot be written under this absolute path; 0 when it can.
+    ErrorCode whyNotWritable(const std::wstring& absolutePath) const;
     FakeMachine& machine_;
 };
 

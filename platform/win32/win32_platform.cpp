@@ -49,6 +49,16 @@ bool Win32Platform::copyFile(const std::wstring& source, const std::wstring& tar
     return ::CopyFileW(source.c_str(), target.c_str(), FALSE) != FALSE;
 }
 
+bool Win32Platform::createEmptyFile(const std::wstring& path) {
+    const UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.valid();
+}
+
+bool Win32Platform::moveFile(const std::wstring& source, const std::wstring& target) {
+    return ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
 bool Win32Platform::readFile(const std::wstring& path, std::string& bytes) {
     bytes.clear();
     UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
@@ -152,6 +162,14 @@ void Win32Platform::showMessage(const std::wstring& text, const std::wstring& ca
     if (messageBox == nullptr) return;
     messageBox(nullptr, text.c_str(), caption.c_str(),
                style == MessageStyle::Error ? MB_ICONERROR : MB_OK);
+}
+
+bool Win32Platform::allowAnyProcessToTakeForeground() {
+    // user32 is loaded only for a follower, as for a box.
+    using Allow = BOOL WINAPI(DWORD);
+    const win32::UniqueModule user32(L"user32.dll");
+    auto* allow = user32.find<Allow>("AllowSetForegroundWindow");
+    return allow != nullptr && allow(ASFW_ANY) != FALSE;
 }
 
 }  // namespace corvane

@@ -11,6 +11,8 @@ class Win32Platform final : public Platform {
     bool setCurrentDirectory(const std::wstring& path) override;
     bool createDirectory(const std::wstring& path) override;
     bool copyFile(const std::wstring& source, const std::wstring& target) override;
+    bool createEmptyFile(const std::wstring& path) override;
+    bool moveFile(const std::wstring& source, const std::wstring& target) override;
     bool readFile(const std::wstring& path, std::string& bytes) override;
 
     ErrorCode lastError() override;
@@ -27,6 +29,7 @@ class Win32Platform final : public Platform {
 
     void showMessage(const std::wstring& text, const std::wstring& caption,
                      MessageStyle style) override;
+    bool allowAnyProcessToTakeForeground() override;
 };
 
 }  // namespace corvane

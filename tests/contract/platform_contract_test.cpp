@@ -2,6 +2,8 @@
 // against the in-memory machine (native build) and the Win32 layer (Wine).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "sandbox.h"
 
 namespace corvane::contract {
@@ -131,6 +133,62 @@ TEST_F(PlatformContract, CopyFileFailuresLeaveTheirCode) {
     for (const auto& c : cases) {
         EXPECT_FALSE(platform.copyFile(c.source, c.target)) << c.source << L" -> " << c.target;
         EXPECT_EQ(platform.lastError(), c.code) << c.source << L" -> " << c.target;
+    }
+}
+
+TEST_F(PlatformContract, CreateEmptyFileMakesOrEmptiesAFile) {
+    sandbox->makeFile(at(L"full"), "content");
+    EXPECT_TRUE(platform.createEmptyFile(at(L"new")));
+    EXPECT_EQ(sandbox->fileBytes(at(L"new")), std::string());
+    EXPECT_TRUE(platform.createEmptyFile(at(L"full")));
+    EXPECT_EQ(sandbox->fileBytes(at(L"full")), std::string());
+}
+
+TEST_F(PlatformContract, MoveFileRenamesAndReplaces) {
+    sandbox->makeFile(at(L"a.part"), "new");
+    sandbox->makeFile(at(L"a"), "older and longer");
+    EXPECT_TRUE(platform.moveFile(at(L"a.part"), at(L"a")));
+    EXPECT_EQ(sandbox->fileBytes(at(L"a")), std::string("new"));
+    EXPECT_EQ(sandbox->fileBytes(at(L"a.part")), std::nullopt);
+    EXPECT_TRUE(platform.moveFile(at(L"a"), at(L"b")));
+    EXPECT_EQ(sandbox->fileBytes(at(L"b")), std::string("new"));
+    EXPECT_EQ(sandbox->fileBytes(at(L"a")), std::nullopt);
+}
+
+TEST_F(PlatformContract, CreateAndMoveFailuresLeaveTheirCode) {
+    sandbox->makeFile(at(L"a"), "x");
+    sandbox->makeDirectory(at(L"folder"));
+    const struct {
+        const char* what;
+        std::function<bool()> call;
+        ErrorCode code;
+    } cases[] = {
+        {"create in a missing folder", [&] { return platform.createEmptyFile(at(L"nowhere\\a")); },
+         kErrorPathNotFound},
+        {"create over a folder", [&] { return platform.createEmptyFile(at(L"folder")); },
+         kErrorAccessDenied},
+        {"move a missing file", [&] { return platform.moveFile(at(L"missing"), at(L"b")); },
+         kErrorFileNotFound},
+        {"move from a missing folder",
+         [&] { return platform.moveFile(at(L"nowhere\\a"), at(L"b")); }, kErrorPathNotFound},
+        {"move into a missing folder",
+         [&] { return platform.moveFile(at(L"a"), at(L"nowhere\\a")); }, kErrorPathNotFound},
+        {"move over a folder", [&] { return platform.moveFile(at(L"a"), at(L"folder")); },
+         kErrorAccessDenied},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.call()) << c.what;
+        EXPECT_EQ(platform.lastError(), c.code) << c.what;
+    }
+    EXPECT_EQ(sandbox->fileBytes(at(L"a")), std::string("x"));
+    EXPECT_TRUE(sandbox->isDirectory(at(L"folder")));
+}
+
+// Windows hands the right on only from a process that may take the foreground
+// itself, and refuses otherwise; either way the call reaches the system.
+TEST_F(PlatformContract, ForegroundGrantIsTakenOrRefusedWithAccessDenied) {
+    if (!platform.allowAnyProcessToTakeForeground()) {
+        EXPECT_EQ(platform.lastError(), kErrorAccessDenied);
     }
 }
 

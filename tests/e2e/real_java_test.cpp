@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "application_report.h"
+#include "host_command.h"
 #include "incoming.h"
 #include "installation.h"
 #include "launcher_run.h"
@@ -60,6 +61,15 @@ class WithRealJava : public WithDocuments {
     // Waits (up to a minute) until the application reported this many documents.
     ApplicationReport awaitDocuments(size_t count) const {
         return awaitReportedDocuments(installation.path(L"received.txt"), count);
+    }
+
+    // Waits (up to a minute) until the application reported this line.
+    bool awaitReportLine(const std::string& line) const {
+        for (int waited = 0; waited < 60000; waited += 50) {
+            if (report().count(line) > 0) return true;
+            ::Sleep(50);
+        }
+        return false;
     }
 
   private:
@@ -105,6 +115,12 @@ TEST_F(WithRealJava, TheApplicationReceivesEveryDocumentOnceAsItWasHandedOver) {
     }
     ASSERT_EQ(awaitDocuments(5).values("document").size(), 5u);
 
+    // A start without documents: the application records the request to come forward.
+    const RunOutcome again = installation.run();
+    EXPECT_EQ(again.exitCode, 0u) << describe(again);
+    EXPECT_TRUE(again.boxes.empty()) << describe(again);
+    EXPECT_TRUE(awaitReportLine("come-forward")) << "the request did not reach the application";
+
     // The same name twice, the second copy after the first was taken.
     installation.makeDirectory(L"docs\\old");
     installation.makeDirectory(L"docs\\new");
@@ -126,6 +142,7 @@ TEST_F(WithRealJava, TheApplicationReceivesEveryDocumentOnceAsItWasHandedOver) {
     const ApplicationReport report = this->report();
     EXPECT_EQ(report.lastLine(), "ended=7");
     EXPECT_EQ(report.count("started"), 1u) << "a follower started a second Java";
+    EXPECT_EQ(report.count("come-forward"), 1u);
     const auto documents = report.values("document");
     ASSERT_EQ(documents.size(), 7u);
     EXPECT_EQ(documents[0],
@@ -189,6 +206,130 @@ TEST_F(WithRealJava, TheLauncherEndsWithZeroWhateverJavaEndsWith) {
     EXPECT_EQ(outcome.exitCode, 0u) << describe(outcome);
     EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
     EXPECT_EQ(report().lastLine(), "timed-out=0");
+}
+
+// The host's X server as a person would see it, read with xwininfo: the topmost window that
+// is shown, as "name": ("instance" "class").
+std::string topmostWindow() {
+    const HostOutcome seen = runOnHost(
+        "xwininfo -root -children | sed -n 's/^ *\\(0x[0-9a-f]*\\) \\(.*)\\)  .*/\\1 \\2/p' |\n"
+        "while read -r id window; do\n"
+        "  if xwininfo -id \"$id\" | grep -q 'Map State: IsViewable'; then\n"
+        "    printf '%s' \"$window\"; break\n"
+        "  fi\n"
+        "done");
+    return seen.output;
+}
+
+// Waits (up to 20 s) until this window is the topmost shown; gives the topmost last seen.
+std::string awaitTopmost(const std::string& window) {
+    std::string seen = topmostWindow();
+    for (int waited = 0; waited < 20000 && seen != window; waited += 100) {
+        ::Sleep(100);
+        seen = topmostWindow();
+    }
+    return seen;
+}
+
+const std::string kApplicationWindow =
+    "\"Corvane\": (\"com-qel-corvane-Corvane\" \"com-qel-corvane-Corvane\")";
+const std::string kCoveringWindow = "\"xmessage\": (\"xmessage\" \"Xmessage\")";
+
+// The other program's window that covers the application, and the application's Java on the
+// host: both ended by their process ids when the test ends, however it ends.
+class HostWindows {
+  public:
+    HostWindows() = default;
+    HostWindows(const HostWindows&) = delete;
+    HostWindows& operator=(const HostWindows&) = delete;
+    ~HostWindows() {
+        if (!coverProcess_.empty()) runOnHost("kill " + coverProcess_);
+        endApplication();
+    }
+
+    // A window of another program over the whole screen, on top as it appears.
+    void cover() {
+        coverProcess_ = runOnHost("xmessage -geometry 1024x768+0+0 'Another program' "
+                                  ">/dev/null 2>&1 &\necho $!")
+                            .output;
+        coverProcess_.erase(coverProcess_.find_last_not_of("\n") + 1);
+    }
+
+    // The user brings the other program to the front again.
+    void raiseCover() { runOnHost("xdotool search --classname '^xmessage$' windowraise"); }
+
+    // Ends the Java process whose window it is (its _NET_WM_PID), as closing it would.
+    void endApplication() {
+        runOnHost("for id in $(xdotool search --classname '^com-qel-corvane-Corvane$'); do\n"
+                  "  xprop -id \"$id\" _NET_WM_PID | sed -n 's/.* = //p'\n"
+                  "done | sort -u | xargs -r kill");
+    }
+
+  private:
+    std::string coverProcess_;
+};
+
+// What the application's window shows, as it writes it with -Dcorvane.shown: a "news=" line,
+// then "document=" or "selected=" and the name for every row.
+class ShownWindow {
+  public:
+    explicit ShownWindow(std::wstring file) : file_(std::move(file)) {}
+
+    std::string text() const { return readBytes(file_); }
+
+    // Waits (up to a minute) until the window shows this line.
+    bool awaitLine(const std::string& line) const {
+        for (int waited = 0; waited < 60000; waited += 50) {
+            if (hasLine(text(), line)) return true;
+            ::Sleep(50);
+        }
+        return false;
+    }
+
+    static bool hasLine(const std::string& text, const std::string& line) {
+        return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+    }
+
+  private:
+    std::wstring file_;
+};
+
+// Another window covers the application; a start with a document, and then a start without
+// documents, each bring the application's window back to the top.
+TEST_F(WithRealJava, ASecondStartBringsTheWindowToTheFrontWithOrWithoutADocument) {
+    writeBoot("-Dcorvane.shown=shown.txt -Dcorvane.settle=200");
+    const ShownWindow shown(installation.path(L"shown.txt"));
+    HostWindows windows;
+    RunningProgram launcher(installation.launcher(), L"", installation.root());
+    ASSERT_TRUE(shown.awaitLine("news=Nothing received yet.")) << "the window did not open";
+    ASSERT_EQ(awaitTopmost(kApplicationWindow), kApplicationWindow);
+
+    windows.cover();
+    ASSERT_EQ(awaitTopmost(kCoveringWindow), kCoveringWindow);
+    const RunOutcome withDocument =
+        runToEnd(installation.launcher(),
+                 L"-I \"" + document(L"quarterly report.txt", "figures\r\n") + L"\"",
+                 installation.root());
+    EXPECT_EQ(withDocument.exitCode, 0u) << describe(withDocument);
+    EXPECT_TRUE(withDocument.boxes.empty()) << describe(withDocument);
+    EXPECT_TRUE(shown.awaitLine("selected=quarterly report.txt")) << shown.text();
+    EXPECT_EQ(awaitTopmost(kApplicationWindow), kApplicationWindow);
+
+    windows.raiseCover();
+    ASSERT_EQ(awaitTopmost(kCoveringWindow), kCoveringWindow);
+    const RunOutcome withoutDocuments = runToEnd(installation.launcher(), L"", installation.root());
+    EXPECT_EQ(withoutDocuments.exitCode, 0u) << describe(withoutDocuments);
+    EXPECT_TRUE(withoutDocuments.boxes.empty()) << describe(withoutDocuments);
+    EXPECT_EQ(awaitTopmost(kApplicationWindow), kApplicationWindow);
+    const std::string after = shown.text();
+    EXPECT_EQ(after.rfind("news=Opened again at ", 0), 0u) << after;
+    EXPECT_TRUE(ShownWindow::hasLine(after, "selected=quarterly report.txt")) << after;
+    EXPECT_FALSE(exists(incomingFolder() + L".come-forward"));
+
+    windows.endApplication();
+    const RunOutcome ending = launcher.finish(60000);
+    EXPECT_FALSE(ending.timedOut);
+    EXPECT_EQ(ending.exitCode, 0u) << describe(ending);
 }
 
 }  // namespace

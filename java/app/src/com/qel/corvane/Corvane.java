@@ -16,7 +16,9 @@ import java.time.Duration;
  *   <li>{@code corvane.expect}: with a report, end after this many documents (default 1);
  *   <li>{@code corvane.timeout}: with a report, give up after this many seconds (default
  *       120) and end with exit code 3;
- *   <li>{@code corvane.settle}: the settle time in milliseconds (default the library's).
+ *   <li>{@code corvane.settle}: the settle time in milliseconds (default the library's);
+ *   <li>{@code corvane.shown}: with a window, write what it shows to this file after every
+ *       change (for tests; relative paths as for the report).
  * </ul>
  */
 public final class Corvane {
@@ -36,6 +38,7 @@ public final class Corvane {
             System.exit(
                     new HeadlessRun(Paths.get(report), start).run(documents, expected, timeout));
         }
-        CorvaneWindow.open(start, documents);
+        String shown = System.getProperty("corvane.shown");
+        CorvaneWindow.open(start, documents, shown == null ? null : Paths.get(shown));
     }
 }

@@ -6,12 +6,18 @@ import java.awt.BorderLayout;
 import java.awt.Color;
 import java.awt.Dimension;
 import java.awt.Font;
+import java.awt.Frame;
 import java.awt.GridBagConstraints;
 import java.awt.GridBagLayout;
 import java.awt.Insets;
 import java.awt.event.KeyEvent;
 import java.awt.event.WindowAdapter;
 import java.awt.event.WindowEvent;
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.StandardCopyOption;
 import java.time.LocalTime;
 import java.time.format.DateTimeFormatter;
 import java.util.ArrayList;
@@ -43,19 +49,32 @@ final class CorvaneWindow {
     private static final DateTimeFormatter ARRIVAL = DateTimeFormatter.ofPattern("HH:mm:ss");
     private static final Color MUTED = new Color(0x5f, 0x66, 0x70);
 
+    /** Documents that arrive this close to one another were handed over together. */
+    private static final long TOGETHER_NANOS = 2_000_000_000L;
+
     private final StartInfo start;
     private final IncomingDocuments documents;
+    private final Path shownFile;
     private final ReceivedDocuments received = new ReceivedDocuments();
     private final JFrame frame = new JFrame("Corvane");
+    private final JLabel news = new JLabel("Nothing received yet.");
+    private final List<String> arrivedTogether = new ArrayList<>();
+    private JTable receivedTable;
+    private long lastArrival;
     private Delivery delivery;
 
-    private CorvaneWindow(StartInfo start, IncomingDocuments documents) {
+    private CorvaneWindow(StartInfo start, IncomingDocuments documents, Path shownFile) {
         this.start = start;
         this.documents = documents;
+        this.shownFile = shownFile;
     }
 
-    static void open(StartInfo start, IncomingDocuments documents) {
-        SwingUtilities.invokeLater(() -> new CorvaneWindow(start, documents).show());
+    /**
+     * @param shownFile where to write what the window shows after every change (for tests),
+     *     or null
+     */
+    static void open(StartInfo start, IncomingDocuments documents, Path shownFile) {
+        SwingUtilities.invokeLater(() -> new CorvaneWindow(start, documents, shownFile).show());
     }
 
     private void show() {
@@ -78,6 +97,7 @@ final class CorvaneWindow {
         frame.setSize(760, 540);
         frame.setLocationRelativeTo(null);
         frame.setVisible(true);
+        writeShown();
         // Rows are added on the event thread before the library removes the file, so a
         // document that has left the folders is on the screen.
         delivery =
@@ -86,8 +106,76 @@ final class CorvaneWindow {
                             String name = document.name();
                             long size = document.size();
                             LocalTime now = LocalTime.now();
-                            SwingUtilities.invokeAndWait(() -> received.add(name, size, now));
-                        });
+                            SwingUtilities.invokeAndWait(() -> arrived(name, size, now));
+                        },
+                        () -> SwingUtilities.invokeAndWait(this::startedAgain));
+    }
+
+    /** A document arrived: it joins the selection of those that came with it. */
+    private void arrived(String name, long size, LocalTime at) {
+        long now = System.nanoTime();
+        if (arrivedTogether.isEmpty() || now - lastArrival > TOGETHER_NANOS) {
+            arrivedTogether.clear();
+            receivedTable.clearSelection();
+        }
+        lastArrival = now;
+        arrivedTogether.add(name);
+        int row = received.add(name, size, at);
+        receivedTable.addRowSelectionInterval(row, row);
+        receivedTable.scrollRectToVisible(receivedTable.getCellRect(row, 0, true));
+        news.setText(
+                arrivedTogether.size() == 1
+                        ? "Received " + name + " at " + ARRIVAL.format(at) + "."
+                        : "Received " + arrivedTogether.size() + " documents at "
+                                + ARRIVAL.format(at) + ": " + String.join(", ", arrivedTogether)
+                                + ".");
+        comeForward();
+    }
+
+    /** The launcher was started again without documents: the user wants to see the window. */
+    private void startedAgain() {
+        news.setText(
+                "Opened again at " + ARRIVAL.format(LocalTime.now()) + ", without documents.");
+        comeForward();
+    }
+
+    /** To the front, restored when minimised; the launcher handed on the right to do so. */
+    private void comeForward() {
+        int state = frame.getExtendedState();
+        if ((state & Frame.ICONIFIED) != 0) {
+            frame.setExtendedState(state & ~Frame.ICONIFIED);
+        }
+        frame.toFront();
+        frame.requestFocus();
+        writeShown();
+    }
+
+    /**
+     * What the window shows, for tests: the news line, every row's name and the selected
+     * ones. Written whole under another name and moved into place, so a reader never sees
+     * half of it.
+     */
+    private void writeShown() {
+        if (shownFile == null) {
+            return;
+        }
+        StringBuilder text = new StringBuilder("news=" + news.getText() + "\n");
+        for (int row = 0; row < received.getRowCount(); row++) {
+            text.append(receivedTable.isRowSelected(row) ? "selected=" : "document=")
+                    .append(received.getValueAt(row, 0))
+                    .append('\n');
+        }
+        Path unfinished = shownFile.resolveSibling(shownFile.getFileName() + ".part");
+        try {
+            Files.write(unfinished, text.toString().getBytes(StandardCharsets.UTF_8));
+            Files.move(
+                    unfinished,
+                    shownFile,
+                    StandardCopyOption.ATOMIC_MOVE,
+                    StandardCopyOption.REPLACE_EXISTING);
+        } catch (IOException e) {
+            System.err.println("cannot write " + shownFile + ": " + e);
+        }
     }
 
     private void quit() {
@@ -136,14 +224,17 @@ final class CorvaneWindow {
         JLabel where =
                 muted("Documents opened with the launcher arrive here, also while it runs.");
         where.setToolTipText("Taken from " + documents.folder());
+        news.setFont(news.getFont().deriveFont(Font.BOLD));
         JPanel header = new JPanel(new BorderLayout(0, 4));
         header.add(title, BorderLayout.NORTH);
-        header.add(where, BorderLayout.SOUTH);
+        header.add(where, BorderLayout.CENTER);
+        header.add(news, BorderLayout.SOUTH);
         return header;
     }
 
     private JComponent documentList() {
         JTable table = table(received);
+        receivedTable = table;
         table.getColumnModel().getColumn(0).setPreferredWidth(420);
         table.getColumnModel().getColumn(1).setCellRenderer(rightAligned());
         table.getColumnModel().getColumn(2).setCellRenderer(rightAligned());
@@ -232,9 +323,12 @@ final class CorvaneWindow {
         private static final String[] COLUMNS = {"Name", "Size", "Arrived"};
         private final List<String[]> rows = new ArrayList<>();
 
-        void add(String name, long size, LocalTime arrived) {
+        /** Adds a row at the end and gives its index. */
+        int add(String name, long size, LocalTime arrived) {
             rows.add(new String[] {name, StartInfo.bytes(size), ARRIVAL.format(arrived)});
-            fireTableRowsInserted(rows.size() - 1, rows.size() - 1);
+            int row = rows.size() - 1;
+            fireTableRowsInserted(row, row);
+            return row;
         }
 
         @Override

@@ -31,6 +31,7 @@ import java.util.concurrent.TimeUnit;
  * library-from=...                   (the jar of the library)
  * incoming=...
  * document=name TAB size TAB sha-256 (one per document, in order)
+ * come-forward                       (one per request to come forward, among the documents)
  * ended=N  or  timed-out=N
  * </pre>
  */
@@ -62,7 +63,8 @@ final class HeadlessRun {
                             document -> {
                                 line("document=" + describe(document));
                                 done.countDown();
-                            });
+                            },
+                            () -> line("come-forward"));
             boolean complete = done.await(timeout.toMillis(), TimeUnit.MILLISECONDS);
             delivery.stop();
             long received = expected - done.getCount();

@@ -44,6 +44,7 @@ final class DeliveryLoop implements Runnable {
     private final BiFunction<Path, String, Path> fileOf;
     private final DocumentListener listener;
     private final FolderWatch watch;
+    private final ComeForwardRequest request;
 
     /** Documents in the incoming folder, settling. */
     private final Map<String, Candidate> waiting = new HashMap<>();
@@ -55,7 +56,8 @@ final class DeliveryLoop implements Runnable {
     private long passes;
     private long noticedChanges;
 
-    DeliveryLoop(IncomingDocuments settings, DocumentListener listener) {
+    DeliveryLoop(
+            IncomingDocuments settings, DocumentListener listener, ComeForwardListener requests) {
         this.incoming = settings.folder();
         this.claimed = settings.claimedFolder();
         this.settleNanos = settings.settleNanos();
@@ -66,6 +68,9 @@ final class DeliveryLoop implements Runnable {
         this.fileOf = settings.fileOf();
         this.listener = listener;
         this.watch = new FolderWatch(incoming, settings.notified());
+        // Long enough for documents that were complete when the request came to settle.
+        this.request =
+                new ComeForwardRequest(settings.comeForwardRequest(), requests, 2 * settleNanos);
     }
 
     @Override
@@ -130,6 +135,9 @@ final class DeliveryLoop implements Runnable {
         claimSettled(now);
         deliverReady();
         removeDelivered();
+        if (!stopping) {
+            request.look(clock.getAsLong(), !waiting.isEmpty());
+        }
     }
 
     private void observeIncoming(long now) {
@@ -297,7 +305,7 @@ final class DeliveryLoop implements Runnable {
 
     private long nanosUntilNextPass() {
         long now = clock.getAsLong();
-        long next = rescanNanos;
+        long next = Math.min(rescanNanos, request.nanosUntilDue(now, !waiting.isEmpty()));
         for (Map<String, Candidate> candidates : List.of(waiting, taken)) {
             for (Candidate candidate : candidates.values()) {
                 next = Math.min(next, candidate.nanosUntilReady(now, settleNanos));

@@ -18,8 +18,9 @@ import java.util.concurrent.TimeUnit;
  * Change notification for the incoming folder, and the delivery thread's only way to wait.
  *
  * <p>While the folder does not exist, its nearest existing ancestor is watched instead, so
- * that its creation wakes the thread. Without a watch service (the system's limit on
- * watches reached) the thread waits for the next rescan.
+ * that its creation wakes the thread. While it exists, its parent is watched too, for the
+ * request to come forward that a launcher leaves there. Without a watch service (the
+ * system's limit on watches reached) the thread waits for the next rescan.
  */
 final class FolderWatch implements AutoCloseable {
     private static final System.Logger LOG = System.getLogger(FolderWatch.class.getName());
@@ -29,6 +30,7 @@ final class FolderWatch implements AutoCloseable {
     private final Object idle = new Object();
     private Path watched;
     private WatchKey key;
+    private WatchKey parentKey;
     private boolean closed;
 
     FolderWatch(Path folder, boolean notified) {
@@ -59,6 +61,32 @@ final class FolderWatch implements AutoCloseable {
             // A folder created between the look and the registration sent no event here.
             Path now = nearestExisting();
             target = now != null && now.equals(target) ? null : now;
+        }
+        followParent();
+    }
+
+    /**
+     * Watches the folder's parent for files created there while the folder itself is
+     * watched; otherwise the parent is the nearest existing ancestor, or does not exist.
+     */
+    private void followParent() {
+        boolean wanted = key != null && folder.equals(watched);
+        if (!wanted) {
+            // Registering a folder twice gives the same key: the ancestor's may be this one.
+            if (parentKey != null && parentKey != key) {
+                parentKey.cancel();
+            }
+            parentKey = null;
+            return;
+        }
+        if (parentKey != null && parentKey.isValid()) {
+            return;
+        }
+        try {
+            parentKey = folder.getParent().register(service, StandardWatchEventKinds.ENTRY_CREATE);
+        } catch (IOException e) {
+            parentKey = null;
+            LOG.log(Level.DEBUG, "cannot watch " + folder.getParent() + "; rescanning", e);
         }
     }
 

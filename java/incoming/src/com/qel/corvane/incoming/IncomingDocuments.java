@@ -23,6 +23,9 @@ import java.util.function.Predicate;
  * delivery.stop();
  * }</pre>
  *
+ * <p>To come to the front when the launcher is started again without documents, give a
+ * second listener: {@code start(document -> ..., () -> SwingUtilities.invokeLater(window::raise))}.
+ *
  * @see com.qel.corvane.incoming the package description for the rules of delivery
  */
 public final class IncomingDocuments {
@@ -171,12 +174,32 @@ public final class IncomingDocuments {
     }
 
     /**
+     * The file by which a launcher started without documents asks the application to come
+     * forward: the sibling {@code <name>.come-forward}.
+     */
+    public Path comeForwardRequest() {
+        return folder.resolveSibling(folder.getFileName() + ".come-forward");
+    }
+
+    /**
      * Starts delivering to the listener on a new background (daemon) thread and returns at
-     * once. The folder need not exist yet. Run one delivery per folder at a time.
+     * once. The folder need not exist yet. Run one delivery per folder at a time. Requests to
+     * come forward are removed unreported: see {@link #start(DocumentListener,
+     * ComeForwardListener)}.
      */
     public Delivery start(DocumentListener listener) {
+        return start(listener, () -> {});
+    }
+
+    /**
+     * As {@link #start(DocumentListener)}, and tells {@code requests} on the same thread
+     * whenever the launcher was started again without documents, after the documents that
+     * came with the request.
+     */
+    public Delivery start(DocumentListener listener, ComeForwardListener requests) {
         Objects.requireNonNull(listener, "listener");
-        return Delivery.start(new DeliveryLoop(this, listener));
+        Objects.requireNonNull(requests, "requests");
+        return Delivery.start(new DeliveryLoop(this, listener, requests));
     }
 
     long settleNanos() {

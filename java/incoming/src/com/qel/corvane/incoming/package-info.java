@@ -38,9 +38,19 @@
  *   <li><b>Waiting costs nothing.</b> The thread sleeps on change notification; a rescan
  *       every few seconds (default 5 s) catches lost or overflowing notifications, and a
  *       folder that does not exist yet is picked up when the first document creates it.
+ *   <li><b>Requests to come forward.</b> A launcher started without documents while the
+ *       application runs leaves an empty file beside the incoming folder ({@code
+ *       incoming.come-forward}), moved into place whole, and hands on its right to take the
+ *       foreground. {@link com.qel.corvane.incoming.IncomingDocuments#start(DocumentListener,
+ *       ComeForwardListener)} reports each such request once to its {@link
+ *       com.qel.corvane.incoming.ComeForwardListener}, on the same thread, and removes the file
+ *       first. Documents still settling in the incoming folder came with it: the request waits
+ *       for them, at most twice the settle time. With {@code start(DocumentListener)} requests
+ *       are removed unreported. A launcher started with documents writes no request: the
+ *       documents are the signal, and the application should come forward when they arrive.
  *   <li><b>Stop</b> ends the thread once the running listener (if any) returned. Documents
  *       still settling stay in the incoming folder; claimed ones stay in the working folder;
- *       both are delivered at the next start.
+ *       both are delivered at the next start, and so is a request not yet reported.
  * </ul>
  */
 package com.qel.corvane.incoming;

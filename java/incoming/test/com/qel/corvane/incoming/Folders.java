@@ -6,6 +6,7 @@ import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.StandardCopyOption;
 import java.time.Duration;
 import java.util.ArrayList;
 import java.util.List;
@@ -18,12 +19,14 @@ import java.util.stream.Stream;
 final class Folders implements AutoCloseable {
     final Path incoming;
     final Path claimed;
+    final Path request;
     final Recorder recorder = new Recorder();
     private Delivery delivery;
 
     Folders(Path temporary) {
         incoming = temporary.resolve(".corvane").resolve("system").resolve("incoming");
         claimed = temporary.resolve(".corvane").resolve("system").resolve("incoming.claimed");
+        request = temporary.resolve(".corvane").resolve("system").resolve("incoming.come-forward");
     }
 
     IncomingDocuments settings() {
@@ -38,8 +41,29 @@ final class Folders implements AutoCloseable {
     }
 
     Delivery start(IncomingDocuments settings) {
+        delivery = settings.start(recorder, recorder);
+        return delivery;
+    }
+
+    /** As an application written before requests to come forward existed. */
+    Delivery startForDocumentsOnly(IncomingDocuments settings) {
         delivery = settings.start(recorder);
         return delivery;
+    }
+
+    /**
+     * Asks to come forward as the launcher does: an empty file made under another name in the
+     * same folder, then moved into place in one step, replacing a request not yet taken.
+     */
+    void requestComeForward() throws IOException {
+        Files.createDirectories(request.getParent());
+        Path unfinished = request.resolveSibling(request.getFileName() + ".part");
+        Files.write(unfinished, new byte[0]);
+        Files.move(
+                unfinished,
+                request,
+                StandardCopyOption.ATOMIC_MOVE,
+                StandardCopyOption.REPLACE_EXISTING);
     }
 
     Delivery delivery() {

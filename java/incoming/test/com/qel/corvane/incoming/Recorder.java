@@ -9,10 +9,16 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.TimeUnit;
 
-/** A listener that keeps what it received, and can be told to fail. */
-final class Recorder implements DocumentListener {
+/**
+ * A listener that keeps what it received, requests to come forward among the documents as
+ * {@link #COME_FORWARD}, and can be told to fail.
+ */
+final class Recorder implements DocumentListener, ComeForwardListener {
+    static final String COME_FORWARD = "come forward";
+
     /** What the listener does besides recording; it may throw. */
     interface Behaviour {
+        /** @param document null for a request to come forward */
         void on(IncomingDocument document) throws Exception;
     }
 
@@ -36,6 +42,19 @@ final class Recorder implements DocumentListener {
         behaviour.on(document);
         synchronized (this) {
             received.add(document.name() + "=" + content);
+            notifyAll();
+        }
+    }
+
+    @Override
+    public void comeForward() throws Exception {
+        synchronized (this) {
+            calls.add(COME_FORWARD);
+            notifyAll();
+        }
+        behaviour.on(null);
+        synchronized (this) {
+            received.add(COME_FORWARD);
             notifyAll();
         }
     }
