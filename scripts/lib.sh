@@ -22,8 +22,9 @@ ensure_packages() {
 
 build_packages=(cmake make g++ googletest python3 default-jdk-headless junit5)
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
-                  wine64 wine xvfb xauth icoutils nsis osslsigncode openssl)
-# The sample application's window needs the Java runtime with its X11 part, and a font.
+                  wine64 wine xvfb xauth icoutils nsis osslsigncode openssl python3-xlib)
+# The sample application's window (the demo, its training start in the tests and the
+# setup's recording, the benchmark) needs the Java runtime with its X11 part, and a font.
 demo_packages=(default-jre fonts-dejavu-core)
 
 # The build's own Wine prefix, quiet, without Mono and Gecko, and without

@@ -16,7 +16,9 @@ import java.time.Duration;
  *   <li>{@code corvane.expect}: with a report, end after this many documents (default 1);
  *   <li>{@code corvane.timeout}: with a report, give up after this many seconds (default
  *       120) and end with exit code 3;
- *   <li>{@code corvane.settle}: the settle time in milliseconds (default the library's).
+ *   <li>{@code corvane.settle}: the settle time in milliseconds (default the library's);
+ *   <li>{@code corvane.training}: {@code true} for a start that ends by itself once its window
+ *       is painted, taking no documents (see {@link TrainingRun}).
  * </ul>
  */
 public final class Corvane {
@@ -24,6 +26,10 @@ public final class Corvane {
 
     public static void main(String[] args) throws Exception {
         StartInfo start = StartInfo.ofThisProcess();
+        if (Boolean.getBoolean("corvane.training")) {
+            TrainingRun.start(start);
+            return;
+        }
         IncomingDocuments documents = IncomingDocuments.ofCurrentUser();
         String settle = System.getProperty("corvane.settle");
         if (settle != null) {
