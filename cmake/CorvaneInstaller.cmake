@@ -1,5 +1,5 @@
 # corvane_add_installer(<target> OUTPUT <setup.exe>
-#                       [RUNTIME <folder> [RUNTIME_DEPENDS <file>...]]
+#                       [RUNTIME <folder> [RUNTIME_DEPENDS <file>...] [RECORDING_SECONDS <n>]]
 #                       [CERTIFICATE <cert.pem> KEY <key.pem> [PASSWORD_FILE <file>]
 #                        [TIMESTAMP_URL <url>] [SIGNING_DEPENDS <file>...]])
 #
@@ -7,12 +7,17 @@
 # holding bin\javaw.exe, that Java runtime into an NSIS setup program
 # (installer/corvane.nsi). With a certificate the launcher is signed before it
 # is packed (the signed copy is <current binary dir>/<target>/corvane.exe) and
-# the setup program after.
+# the setup program after. With a runtime whose release file allows it, the setup records
+# a class-data archive at install time (installer/class_archive.nsh), bounded by
+# RECORDING_SECONDS.
 #
 # The jars come from the targets corvane_app_jar and corvane_incoming_jar.
+include(${CMAKE_CURRENT_LIST_DIR}/ClassArchive.cmake)
+
 function(corvane_add_installer target)
   cmake_parse_arguments(PARSE_ARGV 1 arg ""
-    "OUTPUT;RUNTIME;CERTIFICATE;KEY;PASSWORD_FILE;TIMESTAMP_URL" "RUNTIME_DEPENDS;SIGNING_DEPENDS")
+    "OUTPUT;RUNTIME;RECORDING_SECONDS;CERTIFICATE;KEY;PASSWORD_FILE;TIMESTAMP_URL"
+    "RUNTIME_DEPENDS;SIGNING_DEPENDS")
   find_program(MAKENSIS makensis REQUIRED)
   set(script ${PROJECT_SOURCE_DIR}/installer/corvane.nsi)
   set(icon ${PROJECT_SOURCE_DIR}/resources/corvane.ico)
@@ -46,11 +51,18 @@ function(corvane_add_installer target)
       -DICON=${icon} -DOUTFILE=${packed})
   if(arg_RUNTIME)
     list(APPEND defines -DRUNTIME=${arg_RUNTIME})
+    corvane_class_archive_kind(${arg_RUNTIME} archive)
+    if(NOT archive STREQUAL none)
+      list(APPEND defines -DCLASS_ARCHIVE=${archive})
+    endif()
+    if(arg_RECORDING_SECONDS)
+      list(APPEND defines -DCLASS_ARCHIVE_SECONDS=${arg_RECORDING_SECONDS})
+    endif()
   endif()
   add_custom_command(OUTPUT ${packed}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
     COMMAND ${MAKENSIS} -V2 -WX ${defines} ${script}
-    DEPENDS ${script} ${icon} corvane ${launcher} corvane_app_jar corvane_incoming_jar
+    DEPENDS ${script} ${PROJECT_SOURCE_DIR}/installer/class_archive.nsh ${icon} corvane ${launcher} corvane_app_jar corvane_incoming_jar
             ${app_jar} ${incoming_jar} ${arg_RUNTIME_DEPENDS}
     COMMENT "Packing ${arg_OUTPUT}"
     VERBATIM)

@@ -7,6 +7,7 @@
 ;   -DLAUNCHER=<corvane.exe>  -DAPP_JAR=<corvane-app.jar>  -DINCOMING_JAR=<corvane-incoming.jar>
 ;   -DICON=<corvane.ico>  -DOUTFILE=<setup.exe>
 ;   [-DRUNTIME=<folder holding bin\javaw.exe>]   packed as <folder>\jre
+;   [-DCLASS_ARCHIVE=dynamic|aot ...]            see class_archive.nsh
 ;
 ; Exit codes: 0 installed, 1 cancelled by the user, 2 stopped by an error,
 ; 3 the folder's name cannot be used, 4 Corvane is running.
@@ -41,6 +42,7 @@ RequestExecutionLevel admin
 !include MUI2.nsh
 !include StrFunc.nsh
 ${StrStr}
+!include "${__FILEDIR__}/class_archive.nsh"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -103,6 +105,7 @@ FunctionEnd
     RMDir "${folder}\lib"
     RMDir /r "${folder}\jre"
     Delete "${folder}\corvane.boot"
+    !insertmacro REMOVE_CLASS_ARCHIVE "${folder}"
 !macroend
 
 ; --- The folder's name ---------------------------------------------------------
@@ -201,6 +204,7 @@ Function WriteBootFile
     StrCpy $0 "$0jrehome=$INSTDIR\jre$\r$\n"
 !endif
     StrCpy $0 "$0lib-classpath=lib\corvane-app.jar;lib\corvane-incoming.jar$\r$\n"
+    StrCpy $0 "$0$ClassArchiveLines"
     ClearErrors
     FileOpen $1 "$INSTDIR\corvane.boot" w
     ${If} ${Errors}
@@ -269,6 +273,7 @@ Section "${PRODUCT}"
     ; The shortcut's working folder is the output folder: the installation's.
     SetOutPath "$INSTDIR"
     Call WriteBootFile
+    Call RecordClassArchive
     WriteUninstaller "$INSTDIR\uninstall.exe"
     CreateShortcut "${SHORTCUT}" "$INSTDIR\bin\corvane.exe" "" "$INSTDIR\bin\corvane.exe" 0
 
