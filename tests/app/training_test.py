@@ -59,16 +59,19 @@ def main():
         ("with the archive", [f"-XX:SharedArchiveFile={archive}",
                               f"-Xlog:class+load=info:file={class_log}"], True),
     ]
+    # One connection for all: an X server that loses its last client resets, and refuses
+    # connections meanwhile.
+    watch = WindowWatch("Corvane")
     for name, options, timed in cases:
-        with WindowWatch("Corvane") as watch:
-            started = time.monotonic_ns()
-            run = subprocess.Popen(
-                [java, *options, "-Dcorvane.training=true", f"-Djava.io.tmpdir={temp}",
-                 "-classpath", f"{app_jar}:{incoming_jar}", "com.qel.corvane.Corvane"],
-                env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-            shown = watch.wait_for_window(120)
-            output = run.communicate(timeout=120)[0].decode(errors="replace")
-            seconds = (time.monotonic_ns() - started) / 1e9
+        watch.forget_earlier()
+        started = time.monotonic_ns()
+        run = subprocess.Popen(
+            [java, *options, "-Dcorvane.training=true", f"-Djava.io.tmpdir={temp}",
+             "-classpath", f"{app_jar}:{incoming_jar}", "com.qel.corvane.Corvane"],
+            env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        shown = watch.wait_for_window(120)
+        output = run.communicate(timeout=120)[0].decode(errors="replace")
+        seconds = (time.monotonic_ns() - started) / 1e9
         print(f"{name}: exit code {run.returncode} after {seconds:.2f} s, "
               f"window {'shown' if shown else 'never shown'}")
         checks.expect(run.returncode == 0,
@@ -83,6 +86,7 @@ def main():
                                                              WAITING)],
                       f"{name}: the user's folder changed: {files_under(app_data)}")
 
+    watch.close()
     checks.expect(os.path.getsize(archive) > 0, "the recording wrote no archive")
     with open(class_log, encoding="utf-8") as lines:
         sources = {}
