@@ -8,7 +8,9 @@
 #
 #   --runtime        a Java runtime for Windows (the folder holding bin\javaw.exe),
 #                    installed as <install>\jre and named in the boot file; without
-#                    it the launcher looks for javaw on the user's machine
+#                    it the launcher looks for javaw on the user's machine. Its
+#                    release file decides the class-data archive recorded at install
+#                    time
 #   --certificate    the code-signing certificate (PEM, followed by its chain) and
 #   --key            its private key (PEM): corvane.exe is signed before it is
 #                    packed, the setup program after
@@ -19,7 +21,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
 
-usage() { sed -n '2,18s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+usage() { sed -n '2,20s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 absolute() { [ -z "$1" ] || realpath -e "$1"; }
 
 runtime="" certificate="" key="" password_file="" timestamp=""
@@ -56,4 +58,7 @@ cmake --build "$build" -j2 --target corvane_installer
 setup="$build/corvane-setup.exe"
 echo "$setup: $(stat -c %s "$setup") bytes"
 echo "  runtime:   ${runtime:-none, the launcher looks for javaw}"
+if [ -n "$runtime" ]; then
+    echo "  class-data archive recorded at install time: $(cmake -DRUNTIME="$runtime" -P cmake/ClassArchive.cmake 2>&1)"
+fi
 echo "  signed by: ${certificate:-nobody, unsigned}"
