@@ -1,5 +1,6 @@
 # corvane_add_installer(<target> OUTPUT <setup.exe>
-#                       [RUNTIME <folder> [RUNTIME_DEPENDS <file>...] [RECORDING_SECONDS <n>]]
+#                       [RUNTIME <folder> [RUNTIME_DEPENDS <file>...] [RECORDING_SECONDS <n>]
+#                        [TRAINING_OPTION <option>]]
 #                       [CERTIFICATE <cert.pem> KEY <key.pem> [PASSWORD_FILE <file>]
 #                        [TIMESTAMP_URL <url>] [SIGNING_DEPENDS <file>...]])
 #
@@ -9,14 +10,14 @@
 # is packed (the signed copy is <current binary dir>/<target>/corvane.exe) and
 # the setup program after. With a runtime whose release file allows it, the setup records
 # a class-data archive at install time (installer/class_archive.nsh), bounded by
-# RECORDING_SECONDS.
+# RECORDING_SECONDS, with the application's TRAINING_OPTION.
 #
 # The jars come from the targets corvane_app_jar and corvane_incoming_jar.
 include(${CMAKE_CURRENT_LIST_DIR}/ClassArchive.cmake)
 
 function(corvane_add_installer target)
   cmake_parse_arguments(PARSE_ARGV 1 arg ""
-    "OUTPUT;RUNTIME;RECORDING_SECONDS;CERTIFICATE;KEY;PASSWORD_FILE;TIMESTAMP_URL"
+    "OUTPUT;RUNTIME;RECORDING_SECONDS;TRAINING_OPTION;CERTIFICATE;KEY;PASSWORD_FILE;TIMESTAMP_URL"
     "RUNTIME_DEPENDS;SIGNING_DEPENDS")
   find_program(MAKENSIS makensis REQUIRED)
   set(script ${PROJECT_SOURCE_DIR}/installer/corvane.nsi)
@@ -57,6 +58,9 @@ function(corvane_add_installer target)
     endif()
     if(arg_RECORDING_SECONDS)
       list(APPEND defines -DCLASS_ARCHIVE_SECONDS=${arg_RECORDING_SECONDS})
+    endif()
+    if(arg_TRAINING_OPTION)
+      list(APPEND defines -DCLASS_ARCHIVE_TRAINING=${arg_TRAINING_OPTION})
     endif()
   endif()
   add_custom_command(OUTPUT ${packed}

@@ -2,7 +2,7 @@
 # Builds the setup program for shipping, in a build tree of its own:
 # build/package/corvane-setup.exe.
 #
-#   scripts/package.sh [--runtime FOLDER]
+#   scripts/package.sh [--runtime FOLDER [--training-option OPTION]]
 #                      [--certificate CERT.pem --key KEY.pem [--password-file FILE]
 #                       [--timestamp URL]]
 #
@@ -11,6 +11,8 @@
 #                    it the launcher looks for javaw on the user's machine. Its
 #                    release file decides the class-data archive recorded at install
 #                    time
+#   --training-option  the application's option for a start that ends by itself,
+#                    with which the archive is recorded (default -Dcorvane.training=true)
 #   --certificate    the code-signing certificate (PEM, followed by its chain) and
 #   --key            its private key (PEM): corvane.exe is signed before it is
 #                    packed, the setup program after
@@ -21,14 +23,15 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
 
-usage() { sed -n '2,20s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+usage() { sed -n '2,21s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 absolute() { [ -z "$1" ] || realpath -e "$1"; }
 
-runtime="" certificate="" key="" password_file="" timestamp=""
+runtime="" training_option="" certificate="" key="" password_file="" timestamp=""
 while [ $# -gt 0 ]; do
     [ $# -ge 2 ] || usage
     case $1 in
         --runtime) runtime=$(absolute "$2") ;;
+        --training-option) training_option=$2 ;;
         --certificate) certificate=$(absolute "$2") ;;
         --key) key=$(absolute "$2") ;;
         --password-file) password_file=$(absolute "$2") ;;
@@ -50,7 +53,7 @@ ensure_packages "${build_packages[@]}" "${windows_packages[@]}"
 
 build="$repo_root/build/package"
 cmake -S . -B "$build" --toolchain "$repo_root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DCORVANE_BUNDLED_RUNTIME="$runtime" \
+    -DCORVANE_BUNDLED_RUNTIME="$runtime" -DCORVANE_TRAINING_OPTION="$training_option" \
     -DCORVANE_SIGN_CERTIFICATE="$certificate" -DCORVANE_SIGN_KEY="$key" \
     -DCORVANE_SIGN_PASSWORD_FILE="$password_file" -DCORVANE_SIGN_TIMESTAMP_URL="$timestamp" >/dev/null
 cmake --build "$build" -j2 --target corvane_installer
