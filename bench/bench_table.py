@@ -76,6 +76,8 @@ def main():
                    "--size-without-resources", "--boot-instructions", "--token-instructions"):
         parser.add_argument(option, required=True)
     parser.add_argument("--load", nargs=2, required=True, metavar=("BEFORE", "AFTER"))
+    parser.add_argument("--window", help="time_to_window.py's runs")
+    parser.add_argument("--archive-size", help="bytes of the class-data archive it used")
     args = parser.parse_args()
     launch = read_runs(args.launch)
     handoff = read_runs(args.handoff)
@@ -103,6 +105,25 @@ def main():
     time_row(f"Hand-off: follower, {args.documents} × 1 MiB", handoff["follower"].values())
     time_row(f"Hand-off: cmd /c copy, {args.documents} × 1 MiB", handoff["copy"].values())
     ratio_row("Hand-off ratio follower / copy", ratios(handoff, "follower", "copy"), 1.00)
+    if args.window:
+        window = read_runs(args.window)
+        time_row("Time to window: corvane.exe, with the class-data archive", window["corvane-archive"].values())
+        time_row("Time to window: corvane.exe, with the archive, folder name with a blank",
+                 window["corvane-archive-blank"].values())
+        time_row("Time to window: corvane.exe, without", window["corvane-plain"].values())
+        time_row("Time to window: java directly, with the class-data archive", window["java-archive"].values())
+        time_row("Time to window: java directly, without", window["java-plain"].values())
+        ratio_row("Time to window ratio corvane.exe with the archive / without",
+                  ratios(window, "corvane-archive", "corvane-plain"), 0.75)
+        ratio_row("Time to window ratio corvane.exe with the archive, folder with a blank / without",
+                  ratios(window, "corvane-archive-blank", "corvane-plain"), 0.75)
+        ratio_row("Time to window ratio java with the archive / without",
+                  ratios(window, "java-archive", "java-plain"), None)
+        ratio_row("Time to window ratio corvane.exe / java, without the archive",
+                  ratios(window, "corvane-plain", "java-plain"), None)
+        ratio_row("Time to window ratio corvane.exe / java, with the archive",
+                  ratios(window, "corvane-archive", "java-archive"), None)
+        rows.append(("Size: the class-data archive", f"{int(args.archive_size):,} bytes", "", "", ""))
     rows.append(("Size: corvane.exe with resources", f"{int(args.size):,} bytes", "", "", ""))
     rows.append(("Size: corvane.exe without resources", f"{int(args.size_without_resources):,} bytes",
                  "", "", "≤ 32,768"))

@@ -1,5 +1,6 @@
 # corvane_add_installer(<target> OUTPUT <setup.exe>
-#                       [RUNTIME <folder> [RUNTIME_DEPENDS <file>...]]
+#                       [RUNTIME <folder> [RUNTIME_DEPENDS <file>...] [RECORDING_SECONDS <n>]
+#                        [TRAINING_OPTION <option>]]
 #                       [CERTIFICATE <cert.pem> KEY <key.pem> [PASSWORD_FILE <file>]
 #                        [TIMESTAMP_URL <url>] [SIGNING_DEPENDS <file>...]]
 #                       [SIGNATURES <folder> [SIGNATURES_CA <ca.pem>]])
@@ -14,11 +15,16 @@
 # built here and its chain leads to a trusted authority (the system's, or
 # SIGNATURES_CA). A copy of the uninstaller as packed (unsigned) is
 # left as <current binary dir>/<target>/uninstall.exe.
+# With a runtime whose release file allows it, the setup records
+# a class-data archive at install time (installer/class_archive.nsh), bounded by
+# RECORDING_SECONDS, with the application's TRAINING_OPTION.
 #
 # The jars come from the targets corvane_app_jar and corvane_incoming_jar.
+include(${CMAKE_CURRENT_LIST_DIR}/ClassArchive.cmake)
+
 function(corvane_add_installer target)
   cmake_parse_arguments(PARSE_ARGV 1 arg ""
-    "OUTPUT;RUNTIME;CERTIFICATE;KEY;PASSWORD_FILE;TIMESTAMP_URL;SIGNATURES;SIGNATURES_CA"
+    "OUTPUT;RUNTIME;RECORDING_SECONDS;TRAINING_OPTION;CERTIFICATE;KEY;PASSWORD_FILE;TIMESTAMP_URL;SIGNATURES;SIGNATURES_CA"
     "RUNTIME_DEPENDS;SIGNING_DEPENDS")
   find_program(MAKENSIS makensis REQUIRED)
   set(script ${PROJECT_SOURCE_DIR}/installer/corvane.nsi)
@@ -64,12 +70,22 @@ function(corvane_add_installer target)
       -DICON=${icon} -DOUTFILE=${packed} -DUNINSTALLER_COPY=${work}/uninstall.exe)
   if(arg_RUNTIME)
     list(APPEND defines -DRUNTIME=${arg_RUNTIME})
+    corvane_class_archive_kind(${arg_RUNTIME} archive)
+    if(NOT archive STREQUAL none)
+      list(APPEND defines -DCLASS_ARCHIVE=${archive})
+    endif()
+    if(arg_RECORDING_SECONDS)
+      list(APPEND defines -DCLASS_ARCHIVE_SECONDS=${arg_RECORDING_SECONDS})
+    endif()
+    if(arg_TRAINING_OPTION)
+      list(APPEND defines -DCLASS_ARCHIVE_TRAINING=${arg_TRAINING_OPTION})
+    endif()
   endif()
   add_custom_command(OUTPUT ${packed}
     BYPRODUCTS ${work}/uninstall.exe
     COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
     COMMAND ${MAKENSIS} -V2 -WX ${defines} ${script}
-    DEPENDS ${script} ${icon} corvane ${launcher} corvane_app_jar corvane_incoming_jar
+    DEPENDS ${script} ${PROJECT_SOURCE_DIR}/installer/class_archive.nsh ${icon} corvane ${launcher} corvane_app_jar corvane_incoming_jar
             ${app_jar} ${incoming_jar} ${arg_RUNTIME_DEPENDS}
     COMMENT "Packing ${arg_OUTPUT}"
     VERBATIM)

@@ -8,6 +8,7 @@
 ;   -DICON=<corvane.ico>  -DOUTFILE=<setup.exe>
 ;   [-DRUNTIME=<folder holding bin\javaw.exe>]   packed as <folder>\jre
 ;   [-DUNINSTALLER_COPY=<uninstall.exe>]         where a copy of the uninstaller goes
+;   [-DCLASS_ARCHIVE=dynamic|aot ...]            see class_archive.nsh
 ;
 ; Exit codes: 0 installed, 1 cancelled by the user, 2 stopped by an error,
 ; 3 the folder's name cannot be used, 4 Corvane is running.
@@ -44,6 +45,7 @@ SetDateSave off
 !include MUI2.nsh
 !include StrFunc.nsh
 ${StrStr}
+!include "${__FILEDIR__}/class_archive.nsh"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -113,6 +115,7 @@ FunctionEnd
     RMDir "${folder}\lib"
     RMDir /r "${folder}\jre"
     Delete "${folder}\corvane.boot"
+    !insertmacro REMOVE_CLASS_ARCHIVE "${folder}"
 !macroend
 
 ; --- The folder's name ---------------------------------------------------------
@@ -211,6 +214,7 @@ Function WriteBootFile
     StrCpy $0 "$0jrehome=$INSTDIR\jre$\r$\n"
 !endif
     StrCpy $0 "$0lib-classpath=lib\corvane-app.jar;lib\corvane-incoming.jar$\r$\n"
+    StrCpy $0 "$0$ClassArchiveLines"
     ClearErrors
     FileOpen $1 "$INSTDIR\corvane.boot" w
     ${If} ${Errors}
@@ -279,6 +283,7 @@ Section "${PRODUCT}"
     ; The shortcut's working folder is the output folder: the installation's.
     SetOutPath "$INSTDIR"
     Call WriteBootFile
+    Call RecordClassArchive
     WriteUninstaller "$INSTDIR\uninstall.exe"
     CreateShortcut "${SHORTCUT}" "$INSTDIR\bin\corvane.exe" "" "$INSTDIR\bin\corvane.exe" 0
 

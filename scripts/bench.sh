@@ -9,7 +9,10 @@
 #   3. the launcher's own work at a start, call by call (launch_phases.exe,
 #      the launch sequence run again and again in one process, Java not started):
 #      a first launcher, a follower with one document and one without;
-#   4. size of corvane.exe, and the instructions its text rules take (callgrind).
+#   4. size of corvane.exe, and the instructions its text rules take (callgrind);
+#   5. time to window: from the start until the sample application's window is on the
+#      X server (Xvfb), through corvane.exe (its javaw.exe the bridge to the host's
+#      JVM) and with java directly, each with and without a class-data archive.
 # Runs are timed from inside Wine by bench_runner.exe under one kept-alive Wine
 # server, in a Wine prefix of the benchmark's own (the launcher's mutex is
 # machine-wide within a Wine server, and must not turn anyone else's launcher
@@ -25,11 +28,12 @@ rounds=${1:-30}
 warm_up=${2:-3}
 documents=100
 
-ensure_packages "${build_packages[@]}" "${windows_packages[@]}" valgrind
+ensure_packages "${build_packages[@]}" "${windows_packages[@]}" "${demo_packages[@]}" valgrind
 
 echo "== building" >&2
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j2 --target corvane standin_javaw bench_runner launch_phases floor_launcher floor_launcher_runtime instant_javaw >/dev/null
+cmake --build --preset windows -j2 --target corvane standin_javaw bench_runner launch_phases floor_launcher \
+    floor_launcher_runtime instant_javaw window_starter java_bridge corvane_app_jar corvane_incoming_jar >/dev/null
 cmake -S . -B build/bench-native -DCMAKE_BUILD_TYPE=Release -DCORVANE_SANITIZE=OFF >/dev/null
 cmake --build build/bench-native -j2 --target rules_driver >/dev/null
 size_without_resources=$(python3 tests/resources/check_size.py build/windows/corvane.exe build/windows/corvane.map 32768 |
@@ -138,6 +142,85 @@ echo "== launch: $rounds rounds after $warm_up warm-up rounds" >&2
 cp build/windows/bench/javaw.exe "$install/jre/bin/javaw.exe"
 runner "$(windows_path "$bench/launch.plan")" "$rounds" "$warm_up" > "$results/launch.tsv"
 
+echo "== time to window: $rounds rounds after $warm_up warm-up rounds" >&2
+# Installations of the sample application whose javaw.exe is the bridge to the host's
+# JVM: two with a class-data archive recorded through their launcher, one of them in a
+# folder with a blank in its name as "Program Files" has; and one without an archive.
+# All start the training start, which ends by itself once its window is painted, with
+# the same heap; java started directly runs the same command on the same jars.
+cp build/windows/bench/window_starter.exe "$bench/"
+host_java=$(sed -n "s/^java='\(.*\)'$/\1/p" build/windows/tests/tools/real-java/java_bridge.sh)
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
+bench_real=$(realpath "$bench")
+with_archive="$bench_real/window-with-archive"
+with_archive_blank="$bench_real/window with archive"
+without_archive="$bench_real/window-without-archive"
+training="-Xmx128m -Dcorvane.training=true"
+on_xvfb() { xvfb-run -a -s "-screen 0 1024x768x24" "$@"; }
+class_path() { printf '%s' "$1/lib/corvane-app.jar:$1/lib/corvane-incoming.jar"; }
+window_boot() {
+    printf '%s\r\n' "# corvane.boot for the time to window" \
+        "install_dir=$(windows_path "$1")" \
+        "jrehome=$(windows_path "$1/jre")" \
+        'lib-classpath=lib\corvane-app.jar;lib\corvane-incoming.jar' \
+        "default_options=$2" > "$1/corvane.boot"
+}
+# The option that names a folder's archive, quoted as the setup quotes it.
+archive_option() { printf '%s="%s"' "$1" "$(windows_path "$2/corvane.jsa")"; }
+window_launch() { on_xvfb setarch "$(uname -m)" --addr-no-randomize wine "$1/bin/corvane.exe"; }
+for folder in "$with_archive" "$with_archive_blank" "$without_archive"; do
+    rm -rf "$folder"
+    mkdir -p "$folder/bin" "$folder/lib" "$folder/jre/bin"
+    cp build/windows/corvane.exe "$folder/bin/"
+    cp build/windows/java/corvane-app.jar build/windows/java/corvane-incoming.jar "$folder/lib/"
+    cp build/windows/tests/tools/real-java/javaw.exe "$folder/jre/bin/"
+    window_boot "$folder" "$training"
+done
+# Recorded as the setup records it, then checked as the class log of a start tells: the
+# application's classes come from the archive, but not in the folder with a blank, where
+# Java 17 leaves the jars out and only the runtime's own classes come from it.
+for folder in "$with_archive" "$with_archive_blank"; do
+    window_boot "$folder" "$(archive_option -XX:ArchiveClassesAtExit "$folder") $training"
+    window_launch "$folder"
+    [ -s "$folder/corvane.jsa" ] || { echo "bench: no class-data archive recorded in $folder" >&2; exit 1; }
+    window_boot "$folder" "$(archive_option -XX:SharedArchiveFile "$folder") -Xlog:class+load=info:file=classes.txt $training"
+    window_launch "$folder"
+    window_boot "$folder" "$(archive_option -XX:SharedArchiveFile "$folder") $training"
+done
+(cd "$with_archive" && on_xvfb "$host_java" "-XX:SharedArchiveFile=$with_archive/corvane.jsa" \
+    -Xlog:class+load=info:file=classes-java.txt $training -classpath "$(class_path "$with_archive")" \
+    com.qel.corvane.Corvane)
+archived() { grep -q "$2 source: shared objects file (top)" "$1" || { echo "bench: $1: $2 not from the archive" >&2; exit 1; }; }
+archived "$with_archive/classes.txt" 'com\.qel\.corvane\.CorvaneWindow'
+archived "$with_archive/classes-java.txt" 'com\.qel\.corvane\.CorvaneWindow'
+archived "$with_archive_blank/classes.txt" 'java\.lang\.management\.ManagementFactory'
+
+python3 - "$bench/window.plan" "$host_java" "$training" "$(windows_path "$bench_real")" \
+    "$with_archive" "$(windows_path "$with_archive")" "$with_archive_blank" "$(windows_path "$with_archive_blank")" \
+    "$without_archive" "$(windows_path "$without_archive")" <<'PLAN'
+import json, sys
+plan_file, java, training, runner_folder = sys.argv[1:5]
+with_archive, with_archive_windows, blank, blank_windows, without, without_windows = sys.argv[5:11]
+def launcher(name, folder):
+    return {"name": name, "kind": "wine", "directory": runner_folder,
+            "command": '"' + folder + '\\bin\\corvane.exe"'}
+def direct(name, folder, *options):
+    return {"name": name, "kind": "host", "directory": folder,
+            "command": [java, *options, *training.split(), "-classpath",
+                        f"{folder}/lib/corvane-app.jar:{folder}/lib/corvane-incoming.jar",
+                        "com.qel.corvane.Corvane"]}
+plan = [launcher("corvane-archive", with_archive_windows),
+        launcher("corvane-archive-blank", blank_windows),
+        launcher("corvane-plain", without_windows),
+        direct("java-archive", with_archive, f"-XX:SharedArchiveFile={with_archive}/corvane.jsa"),
+        direct("java-plain", without)]
+with open(plan_file, "w", encoding="utf-8") as out:
+    json.dump(plan, out, indent=1)
+PLAN
+on_xvfb /usr/bin/python3 bench/time_to_window.py "$bench/window.plan" "$rounds" "$warm_up" \
+    setarch "$(uname -m)" --addr-no-randomize wine "$bench/window_starter.exe" > "$results/window.tsv"
+archive_size=$(stat -c %s "$with_archive/corvane.jsa")
+
 # The documents, made once and kept.
 docs="$bench/docs"
 mkdir -p "$docs"
@@ -187,4 +270,5 @@ python3 bench/bench_table.py \
     --rounds "$rounds" --warm-up "$warm_up" --documents "$documents" \
     --wine "$(wine --version)" --load "$load_before" "$(cut -d' ' -f1 /proc/loadavg)" \
     --size "$(stat -c %s build/windows/corvane.exe)" --size-without-resources "$size_without_resources" \
-    --boot-instructions "$boot_instructions" --token-instructions "$token_instructions"
+    --boot-instructions "$boot_instructions" --token-instructions "$token_instructions" \
+    --window "$results/window.tsv" --archive-size "$archive_size"

@@ -23,11 +23,12 @@ ensure_packages() {
 build_packages=(cmake make g++ googletest python3 python3-jsonschema default-jdk-headless junit5 git
                 strip-nondeterminism)
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
-                  wine64 wine xvfb xauth icoutils nsis osslsigncode openssl
+                  wine64 wine xvfb xauth icoutils nsis osslsigncode openssl python3-xlib
                   # The real-Java window test: the runtime's X11 part, a font, and the
                   # tools that read and arrange windows on the X server.
                   default-jre fonts-dejavu-core x11-utils xdotool)
-# The sample application's window needs the Java runtime with its X11 part, and a font.
+# The sample application's window (the demo, its training start in the tests and the
+# setup's recording, the benchmark) needs the Java runtime with its X11 part, and a font.
 demo_packages=(default-jre fonts-dejavu-core)
 
 # The build's own Wine prefix, quiet, without Mono and Gecko, and without

@@ -2,13 +2,17 @@
 # Builds the setup program for shipping, in a build tree of its own:
 # build/package/corvane-setup.exe.
 #
-#   scripts/package.sh [--runtime FOLDER]
+#   scripts/package.sh [--runtime FOLDER [--training-option OPTION]]
 #                      [--certificate CERT.pem --key KEY.pem [--password-file FILE]
 #                       [--timestamp URL] | --signatures FOLDER [--ca-file CA.pem]]
 #
 #   --runtime        a Java runtime for Windows (the folder holding bin\javaw.exe),
 #                    installed as <install>\jre and named in the boot file; without
-#                    it the launcher looks for javaw on the user's machine
+#                    it the launcher looks for javaw on the user's machine. Its
+#                    release file decides the class-data archive recorded at install
+#                    time
+#   --training-option  the application's option for a start that ends by itself,
+#                    with which the archive is recorded (default -Dcorvane.training=true)
 #   --certificate    the code-signing certificate (PEM, followed by its chain) and
 #   --key            its private key (PEM): corvane.exe is signed before it is
 #                    packed, the setup program after
@@ -27,14 +31,15 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
 
-usage() { sed -n '2,27s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+usage() { sed -n '2,31s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 absolute() { [ -z "$1" ] || realpath -e "$1"; }
 
-runtime="" certificate="" key="" password_file="" timestamp="" signatures="" ca_file=""
+runtime="" training_option="" certificate="" key="" password_file="" timestamp="" signatures="" ca_file=""
 while [ $# -gt 0 ]; do
     [ $# -ge 2 ] || usage
     case $1 in
         --runtime) runtime=$(absolute "$2") ;;
+        --training-option) training_option=$2 ;;
         --certificate) certificate=$(absolute "$2") ;;
         --key) key=$(absolute "$2") ;;
         --password-file) password_file=$(absolute "$2") ;;
@@ -62,7 +67,7 @@ ensure_packages "${build_packages[@]}" "${windows_packages[@]}"
 
 build="$repo_root/build/package"
 cmake -S . -B "$build" --toolchain "$repo_root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DCORVANE_BUNDLED_RUNTIME="$runtime" \
+    -DCORVANE_BUNDLED_RUNTIME="$runtime" -DCORVANE_TRAINING_OPTION="$training_option" \
     -DCORVANE_SIGN_CERTIFICATE="$certificate" -DCORVANE_SIGN_KEY="$key" \
     -DCORVANE_SIGN_PASSWORD_FILE="$password_file" -DCORVANE_SIGN_TIMESTAMP_URL="$timestamp" \
     -DCORVANE_SIGNATURES="$signatures" -DCORVANE_SIGNATURES_CA="$ca_file" >/dev/null
@@ -71,6 +76,9 @@ cmake --build "$build" -j2 --target corvane_installer
 setup="$build/corvane-setup.exe"
 echo "$setup: $(stat -c %s "$setup") bytes"
 echo "  runtime:   ${runtime:-none, the launcher looks for javaw}"
+if [ -n "$runtime" ]; then
+    echo "  class-data archive recorded at install time: $(cmake -DRUNTIME="$runtime" -P cmake/ClassArchive.cmake 2>&1)"
+fi
 if [ -n "$signatures" ]; then
     echo "  signed by: the signatures in $signatures"
 else

@@ -5,10 +5,14 @@
 // (see CMakeLists.txt and recorded_java.h); one more setup bundles the bridge to
 // the host's JVM instead, so that the sample application itself runs from the
 // installed jars (see tests/e2e/real_java_test.cpp for what that bridge translates).
+// Both runtimes are Java 17 by their release files: the setup records a class-data
+// archive with the installed launcher; one more setup's stand-in is a Java 25.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,14 +43,25 @@ const std::wstring kCyrillicDocument =
 // A folder with blanks and letters of ISO 8859-1 outside ASCII: the boot file
 // must hold them byte for byte.
 const std::wstring kFolder = L"C:\\Programme\\Anwendungen f\u00fcr B\u00fcro\\Corvane";
-const std::string kBootFile =
+const std::string kBootFileWithoutArchive =
     "# Written by the Corvane setup for this folder.\r\n"
     "install_dir=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\r\n"
     "jrehome=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\\jre\r\n"
     "lib-classpath=lib\\corvane-app.jar;lib\\corvane-incoming.jar\r\n";
+// The archive recorded at install time, named quoted: the folder has blanks.
+const std::string kArchiveOption =
+    "-XX:SharedArchiveFile=\"C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\\corvane.jsa\"";
+const std::string kBootFile =
+    kBootFileWithoutArchive + "default_options=" + kArchiveOption + "\r\n";
+const std::wstring kArchive = kFolder + L"\\corvane.jsa";
 // U+00FF, the last character the boot file can hold.
 const std::wstring kLastLatin1Folder = L"C:\\Corvane \u00ff";
 const std::wstring kEarlierFolder = L"C:\\Corvane 1.9";
+// Without blanks: the archive's option is not quoted.
+const std::wstring kAotFolder = L"C:\\Corvane-AOT";
+// Without blanks and in ASCII: Java 17 records the application's jars into an archive
+// only from such a folder (see TheRealApplicationReceivesDocumentsOpenedThroughTheShell).
+const std::wstring kAsciiFolder = L"C:\\Andere\\Corvane";
 
 const std::wstring kExtensionKey = L"Software\\Classes\\.corvanedoc";
 const std::wstring kDocumentClassKey = L"Software\\Classes\\Corvane.Document";
@@ -69,12 +84,22 @@ std::wstring testsDirectory() { return e2e::buildDirectory() + L"\\tests\\instal
 std::wstring testSetup() { return testsDirectory() + L"\\corvane-setup-test.exe"; }
 // Unsigned, without a runtime.
 std::wstring plainSetup() { return testsDirectory() + L"\\corvane-setup-plain.exe"; }
+// Unsigned, with the stand-in as a Java 25 runtime.
+std::wstring aotSetup() { return testsDirectory() + L"\\corvane-setup-aot.exe"; }
 // Unsigned, with the bridge to the host's JVM as its runtime.
 std::wstring realJavaSetup() { return testsDirectory() + L"\\corvane-setup-real-java.exe"; }
 std::wstring signedLauncher() { return testsDirectory() + L"\\corvane_test_setup\\corvane.exe"; }
 std::wstring shortcutPath() { return allUsersProgramsFolder() + L"\\Corvane.lnk"; }
 std::wstring documentsFolder() { return testsDirectory() + L"\\documents"; }
 std::wstring dataFolder() { return e2e::appDataFolder() + L"\\.corvane"; }
+
+// The Java command line that the launcher of an installation with a bundled runtime
+// builds, with these options from the boot file.
+std::wstring javaCommandLine(const std::wstring& folder, const std::wstring& options) {
+    return L"\"" + folder + L"\\jre\\bin\\javaw\" " + options + L" " + e2e::expectedHeapOption() +
+           L" -classpath \"" + folder + L"\\lib\\corvane-app.jar\";\"" + folder +
+           L"\\lib\\corvane-incoming.jar\" com.qel.corvane.Corvane";
+}
 
 // The setup (or an uninstaller), started with its whole command line: NSIS
 // reads /D= only unquoted and last. Boxes are answered with the given button.
@@ -94,8 +119,9 @@ class Setup : public testing::Test {
     ~Setup() override { cleanMachine(); }
 
     static void cleanMachine() {
-        for (const std::wstring& folder : {std::wstring(L"C:\\Programme"), kLastLatin1Folder,
-                                           kEarlierFolder, documentsFolder(), dataFolder()})
+        for (const std::wstring& folder :
+             {std::wstring(L"C:\\Programme"), kLastLatin1Folder, kEarlierFolder, kAotFolder,
+              std::wstring(L"C:\\Andere"), documentsFolder(), dataFolder()})
             removeTree(folder);
         for (const RefusedFolder& refused : kRefusedFolders) removeTree(refused.folder);
         for (const std::wstring& key : {kExtensionKey, kDocumentClassKey, kUninstallKey})
@@ -181,8 +207,90 @@ TEST_F(Setup, WithoutABundledRuntimeTheBootFileNamesNone) {
               "install_dir=C:\\Corvane \xff\r\n"
               "lib-classpath=lib\\corvane-app.jar;lib\\corvane-incoming.jar\r\n");
     EXPECT_FALSE(exists(kLastLatin1Folder + L"\\jre"));
+    EXPECT_FALSE(exists(kLastLatin1Folder + L"\\corvane.jsa"));
     EXPECT_TRUE(readBytes(kLastLatin1Folder + L"\\bin\\corvane.exe") ==
                 readBytes(e2e::buildDirectory() + L"\\corvane.exe"));
+}
+
+// The setup records the archive with the installed launcher: the stand-in runtime
+// writes the record of its start into the archive it is asked for, so the archive
+// shows the command line it was recorded with. The kind follows the runtime's release
+// file: Java 17 a dynamic archive, Java 25 an AOT cache.
+TEST_F(Setup, RecordsAClassArchiveWithTheLaunchersOwnCommandLine) {
+    const struct {
+        const char* name;
+        std::wstring setup, folder, archive, recordingOption;
+        std::string bootFile;
+    } cases[] = {
+        {"Java 17: a dynamic archive, its path quoted", testSetup(), kFolder, L"corvane.jsa",
+         L"-XX:ArchiveClassesAtExit=\"" + kFolder + L"\\corvane.jsa.recording\"", kBootFile},
+        {"Java 25: an AOT cache, its path without blanks", aotSetup(), kAotFolder, L"corvane.aot",
+         L"-XX:AOTCacheOutput=C:\\Corvane-AOT\\corvane.aot.recording",
+         "# Written by the Corvane setup for this folder.\r\n"
+         "install_dir=C:\\Corvane-AOT\r\n"
+         "jrehome=C:\\Corvane-AOT\\jre\r\n"
+         "lib-classpath=lib\\corvane-app.jar;lib\\corvane-incoming.jar\r\n"
+         "default_options=-XX:AOTCache=C:\\Corvane-AOT\\corvane.aot\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanMachine();
+        const RunOutcome outcome = install(c.setup, c.folder);
+        ASSERT_EQ(outcome.exitCode, 0u) << describe(outcome);
+        EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
+        EXPECT_EQ(readBytes(c.folder + L"\\corvane.boot"), c.bootFile);
+
+        const std::vector<StandInStart> recorded =
+            e2e::readStandInReport(c.folder + L"\\" + c.archive);
+        ASSERT_EQ(recorded.size(), 1u);
+        EXPECT_EQ(recorded[0].module, c.folder + L"\\jre\\bin\\javaw.exe");
+        EXPECT_EQ(recorded[0].commandLine,
+                  javaCommandLine(c.folder, c.recordingOption + L" -Dcorvane.training=true"));
+        EXPECT_EQ(recorded[0].directory, c.folder);
+        std::vector<std::wstring> files{c.archive, L"corvane.boot", L"uninstall.exe"};
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(e2e::fileNames(c.folder), files) << "nothing of the recording is left";
+    }
+}
+
+// A recording that fails, writes nothing or does not end leaves an installation that
+// starts without the option, says why in the boot file, and no archive; the setup
+// still succeeds.
+TEST_F(Setup, AFailedRecordingLeavesAWorkingInstallationWithoutTheArchive) {
+    const struct {
+        const char* name;
+        const wchar_t* how;  // the stand-in's CORVANE_STANDIN_RECORDING
+        std::string why;
+    } cases[] = {
+        {"the runtime fails", L"fail", "the Java runtime wrote none"},
+        {"the runtime writes an empty archive", L"empty", "the Java runtime wrote none"},
+        // The setup ends it after its bound and removes what it wrote.
+        {"the runtime writes half an archive and does not end", L"hang",
+         "the recording did not end within 10 seconds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanMachine();
+        {
+            const e2e::ScopedEnvironment recording(L"CORVANE_STANDIN_RECORDING", c.how);
+            const RunOutcome outcome = install(testSetup(), kFolder);
+            ASSERT_EQ(outcome.exitCode, 0u) << describe(outcome);
+            EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
+        }
+        EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"),
+                  kBootFileWithoutArchive + "# No class-data archive: " + c.why + ".\r\n");
+        EXPECT_EQ(e2e::fileNames(kFolder),
+                  (std::vector<std::wstring>{L"corvane.boot", L"uninstall.exe"}));
+
+        RecordedJava java;
+        const ShellOpen application(document(L"after.corvanedoc", "after the recording"));
+        ASSERT_TRUE(java.waitForStart());
+        const std::vector<StandInStart> starts = java.starts();
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].commandLine, javaCommandLine(kFolder, L""));
+        java.release();
+        EXPECT_EQ(application.waitForExit(), 0u);
+    }
 }
 
 // ShellExecuteExW on the document is what a double-click in Explorer and
@@ -198,10 +306,8 @@ TEST_F(Setup, DocumentsOpenedThroughTheShellReachTheApplication) {
     std::vector<StandInStart> starts = java.starts();
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].module, kFolder + L"\\jre\\bin\\javaw.exe");
-    EXPECT_EQ(starts[0].commandLine, L"\"" + kFolder + L"\\jre\\bin\\javaw\"  " +
-                                         e2e::expectedHeapOption() + L" -classpath \"" + kFolder +
-                                         L"\\lib\\corvane-app.jar\";\"" + kFolder +
-                                         L"\\lib\\corvane-incoming.jar\" com.qel.corvane.Corvane");
+    EXPECT_EQ(starts[0].commandLine,
+              javaCommandLine(kFolder, L"-XX:SharedArchiveFile=\"" + kArchive + L"\""));
     EXPECT_EQ(starts[0].directory, kFolder);
     // Listed as Java started: the document was already there.
     EXPECT_EQ(starts[0].listing, firstName);
@@ -218,64 +324,113 @@ TEST_F(Setup, DocumentsOpenedThroughTheShellReachTheApplication) {
     EXPECT_EQ(application.waitForExit(), 0u);
 }
 
+// Where the class log of a JVM (-Xlog:class+load) says a class came from.
+std::string classSource(const std::string& log, const std::string& name) {
+    const std::string marker = "] " + name + " source: ";
+    const std::size_t at = log.find(marker);
+    if (at == std::string::npos) return "not loaded";
+    const std::size_t from = at + marker.size();
+    return log.substr(from, log.find_first_of("\r\n", from) - from);
+}
+
 // The same path with the real sample application on the host's JVM: the setup's
 // jars, boot file and runtime start it, and it takes the documents from the
-// incoming folder as a shipped application does.
+// incoming folder as a shipped application does. The setup recorded a class-data
+// archive with the JVM, which maps it at the start; an archive recorded for another
+// class path (that of an installation elsewhere) does not match, and the JVM starts
+// without it. The other installation's folder has neither blanks nor letters outside
+// ASCII: Java 17 leaves the jars of a folder with them out of an archive, and an
+// archive without jars matches any class path.
 TEST_F(Setup, TheRealApplicationReceivesDocumentsOpenedThroughTheShell) {
-    ASSERT_EQ(install(realJavaSetup(), kFolder).exitCode, 0u);
-    const std::wstring boot = kFolder + L"\\corvane.boot";
-    ASSERT_EQ(readBytes(boot), kBootFile);
-    // The installed boot file has no options, and the sample application runs
-    // headless only when told so by -D options: one more default_options line,
-    // as a shipper would add it (the last occurrence of a key wins). It writes
-    // its report into the installation folder and ends after two documents.
-    writeBytes(boot, kBootFile +
-                         "default_options=-Dcorvane.report=received.txt -Dcorvane.expect=2 "
-                         "-Dcorvane.settle=200 -Dcorvane.timeout=60\r\n");
-    const std::wstring report = kFolder + L"\\received.txt";
+    const struct {
+        const char* name;
+        bool foreignArchive;
+        std::string classesFrom;  // the beginning of the source in the JVM's class log
+    } cases[] = {
+        {"the archive recorded at install time", false, "shared objects file (top)"},
+        {"an archive recorded for another class path", true, "jrt:/java.management"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanMachine();
+        std::string foreign;
+        if (c.foreignArchive) {
+            ASSERT_EQ(install(realJavaSetup(), kAsciiFolder).exitCode, 0u);
+            foreign = readBytes(kAsciiFolder + L"\\corvane.jsa");
+            ASSERT_FALSE(foreign.empty());
+        }
+        ASSERT_EQ(install(realJavaSetup(), kFolder).exitCode, 0u);
+        const std::wstring boot = kFolder + L"\\corvane.boot";
+        ASSERT_EQ(readBytes(boot), kBootFile);
+        const std::string archive = readBytes(kArchive);
+        std::printf("class-data archive of the sample application: %zu bytes\n", archive.size());
+        ASSERT_FALSE(archive.empty());
+        if (c.foreignArchive) {
+            removeTree(kArchive);
+            writeBytes(kArchive, foreign);
+        }
+        // The sample application runs headless only when told so by -D options: one
+        // more default_options line, as a shipper would add it (the last occurrence of
+        // a key wins), with the archive's option as installed. It writes its report into
+        // the installation folder and ends after two documents; the JVM's class log goes
+        // there too.
+        writeBytes(boot, kBootFile + "default_options=" + kArchiveOption +
+                             " -Xlog:class+load=info:file=classes.txt"
+                             " -Dcorvane.report=received.txt -Dcorvane.expect=2"
+                             " -Dcorvane.settle=200 -Dcorvane.timeout=60\r\n");
+        const std::wstring report = kFolder + L"\\received.txt";
 
-    const ShellOpen application(
-        document(kCyrillicDocument, "Quarterly figures, opened before Java started\r\n"));
-    ASSERT_TRUE(application.started());
-    // However the test ends, the application ends before the next test starts:
-    // on its own after the two documents, or after its time-out.
-    const struct AwaitEnd {
-        const ShellOpen& application;
-        ~AwaitEnd() { application.waitForExit(); }
-    } awaitEnd{application};
-    ASSERT_EQ(e2e::awaitReportedDocuments(report, 1).values("document").size(), 1u)
-        << "Java did not start or did not receive the first document";
+        const ShellOpen application(
+            document(kCyrillicDocument, "Quarterly figures, opened before Java started\r\n"));
+        ASSERT_TRUE(application.started());
+        // However the test ends, the application ends before the next test starts:
+        // on its own after the two documents, or after its time-out.
+        const struct AwaitEnd {
+            const ShellOpen& application;
+            ~AwaitEnd() { application.waitForExit(); }
+        } awaitEnd{application};
+        ASSERT_EQ(e2e::awaitReportedDocuments(report, 1).values("document").size(), 1u)
+            << "Java did not start or did not receive the first document";
 
-    const std::wstring secondName = L"Notizen \u2116 2.corvanedoc";
-    const ShellOpen follower(document(
-        secondName, std::string("second document\r\n\0\x01\xfe\xff while it runs\r\n", 37)));
-    EXPECT_EQ(follower.waitForExit(), 0u);
-    EXPECT_EQ(application.waitForExit(), 0u);
+        const std::wstring secondName = L"Notizen \u2116 2.corvanedoc";
+        const ShellOpen follower(document(
+            secondName, std::string("second document\r\n\0\x01\xfe\xff while it runs\r\n", 37)));
+        EXPECT_EQ(follower.waitForExit(), 0u);
+        EXPECT_EQ(application.waitForExit(), 0u);
 
-    // The launcher ended only after the application had.
-    const e2e::ApplicationReport received = e2e::readApplicationReport(report);
-    EXPECT_EQ(received.lastLine(), "ended=2");
-    EXPECT_EQ(received.count("started"), 1u) << "the follower started a second Java";
-    EXPECT_EQ(received.values("document"),
-              (std::vector<std::string>{
-                  e2e::receivedDocument(
-                      u8"\u041e\u0442\u0447\u0451\u0442 \u0437\u0430 "
-                      u8"\u043a\u0432\u0430\u0440\u0442\u0430\u043b.corvanedoc",
-                      47, "4650a231aa26350085bb389b81c779e05effe9d8ea1659ee7f5d946c75c9fe02"),
-                  e2e::receivedDocument(
-                      u8"Notizen \u2116 2.corvanedoc", 37,
-                      "7e38812d29decf0a3f4ce6de742edae0a2a29f544c367d3ef65b09808359b196"),
-              }));
-    // The classes came from the installed jars, in the folder with blanks and
-    // Latin-1 letters.
-    EXPECT_TRUE(e2e::endsWith(received.value("loaded-from"),
-                              u8"/Anwendungen f\u00fcr B\u00fcro/Corvane/lib/corvane-app.jar"))
-        << received.value("loaded-from");
-    EXPECT_TRUE(e2e::endsWith(received.value("library-from"),
-                              u8"/Anwendungen f\u00fcr B\u00fcro/Corvane/lib/corvane-incoming.jar"))
-        << received.value("library-from");
-    EXPECT_TRUE(e2e::incomingNames().empty());
-    EXPECT_TRUE(e2e::fileNames(e2e::incomingFolder() + L".claimed").empty());
+        // The launcher ended only after the application had.
+        const e2e::ApplicationReport received = e2e::readApplicationReport(report);
+        EXPECT_EQ(received.lastLine(), "ended=2");
+        EXPECT_EQ(received.count("started"), 1u) << "the follower started a second Java";
+        EXPECT_EQ(received.values("document"),
+                  (std::vector<std::string>{
+                      e2e::receivedDocument(
+                          u8"\u041e\u0442\u0447\u0451\u0442 \u0437\u0430 "
+                          u8"\u043a\u0432\u0430\u0440\u0442\u0430\u043b.corvanedoc",
+                          47, "4650a231aa26350085bb389b81c779e05effe9d8ea1659ee7f5d946c75c9fe02"),
+                      e2e::receivedDocument(
+                          u8"Notizen \u2116 2.corvanedoc", 37,
+                          "7e38812d29decf0a3f4ce6de742edae0a2a29f544c367d3ef65b09808359b196"),
+                  }));
+        // The classes came from the installed jars, in the folder with blanks and
+        // Latin-1 letters.
+        EXPECT_TRUE(e2e::endsWith(received.value("loaded-from"),
+                                  u8"/Anwendungen f\u00fcr B\u00fcro/Corvane/lib/corvane-app.jar"))
+            << received.value("loaded-from");
+        EXPECT_TRUE(
+            e2e::endsWith(received.value("library-from"),
+                          u8"/Anwendungen f\u00fcr B\u00fcro/Corvane/lib/corvane-incoming.jar"))
+            << received.value("library-from");
+        // A class of the runtime that the start loads and the runtime's own archive
+        // lacks: from the archive when it matches. (Java 17 takes no class of the
+        // application's jars from a dynamic archive when their folder's name has a blank
+        // or a letter outside ASCII, as this one has: those come from the jars either way.)
+        const std::string classes = readBytes(kFolder + L"\\classes.txt");
+        const std::string from = classSource(classes, "java.lang.management.ManagementFactory");
+        EXPECT_EQ(from.rfind(c.classesFrom, 0), 0u) << from;
+        EXPECT_TRUE(e2e::incomingNames().empty());
+        EXPECT_TRUE(e2e::fileNames(e2e::incomingFolder() + L".claimed").empty());
+    }
 }
 
 // The uninstall command from the list of installed programs, run as that list
@@ -302,7 +457,8 @@ TEST_F(Setup, UninstallRemovesWhatTheSetupWroteAndKeepsTheUsersData) {
 
         if (c.usersOwnFile) {
             EXPECT_EQ(readBytes(kFolder + L"\\" + c.usersOwnFile), "mine");
-            for (const wchar_t* gone : {L"bin", L"lib", L"jre", L"corvane.boot", L"uninstall.exe"})
+            for (const wchar_t* gone :
+                 {L"bin", L"lib", L"jre", L"corvane.boot", L"corvane.jsa", L"uninstall.exe"})
                 EXPECT_FALSE(exists(kFolder + L"\\" + gone)) << gone;
         } else {
             EXPECT_FALSE(exists(kFolder));
@@ -324,9 +480,11 @@ TEST_F(Setup, InstallingOverAnEarlierInstallationReplacesItsProgramFiles) {
         SCOPED_TRACE(c.name);
         cleanMachine();
         ASSERT_EQ(install(testSetup(), c.earlierFolder).exitCode, 0u);
-        // What an earlier version left: another launcher and boot file, a
+        // What an earlier version left: another launcher, boot file and archive, a
         // runtime file that the new runtime lacks; and a user's document.
         writeBytes(c.earlierFolder + L"\\bin\\corvane.exe", "earlier launcher");
+        removeTree(c.earlierFolder + L"\\corvane.jsa");
+        writeBytes(c.earlierFolder + L"\\corvane.jsa", "earlier archive");
         writeBytes(c.earlierFolder + L"\\corvane.boot", "install_dir=C:\\elsewhere\r\n");
         writeBytes(c.earlierFolder + L"\\jre\\bin\\earlier-runtime.dll", "earlier runtime");
         const std::wstring kept = e2e::incomingFolder() + L"\\waiting.corvanedoc";
@@ -338,6 +496,8 @@ TEST_F(Setup, InstallingOverAnEarlierInstallationReplacesItsProgramFiles) {
         EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile);
         EXPECT_TRUE(exists(kFolder + L"\\jre\\bin\\javaw.exe"));
         EXPECT_FALSE(exists(kFolder + L"\\jre\\bin\\earlier-runtime.dll"));
+        // Recorded again, for the new files.
+        EXPECT_EQ(e2e::readStandInReport(kArchive).size(), 1u) << readBytes(kArchive);
         if (c.earlierFolder != kFolder) {
             EXPECT_FALSE(exists(c.earlierFolder));
         }

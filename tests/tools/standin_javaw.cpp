@@ -8,8 +8,14 @@
 //   CORVANE_STANDIN_HOLD_FILE  path of a file whose appearance ends the wait
 //   CORVANE_STANDIN_EXIT     exit code, decimal (default 0)
 //   CORVANE_STANDIN_CRASH    when set, ends by an access violation
+//   CORVANE_STANDIN_RECORDING  how a recording start ends (below): "fail" (exit code 1,
+//                            no archive), "empty" (an empty archive), "hang" (the archive
+//                            half written, then no end for two minutes); default: done
 // A record is UTF-8 text:
 //   start / module=... / commandline=... / directory=... / listing=a|b|... / end
+// A recording start, one whose command line asks for a class-data archive
+// (-XX:ArchiveClassesAtExit= or -XX:AOTCacheOutput=), is what a setup runs: it
+// writes its record into the archive instead of the report, and ends at once.
 #include <windows.h>
 
 #include <cwchar>
@@ -94,6 +100,38 @@ void waitForFile(const std::wstring& path) {
         ::Sleep(50);
 }
 
+// The file named by a recording option, quoted or not; empty without one.
+std::wstring archiveToRecord(const std::wstring& commandLine) {
+    for (const wchar_t* option : {L"-XX:ArchiveClassesAtExit=", L"-XX:AOTCacheOutput="}) {
+        std::size_t at = commandLine.find(option);
+        if (at == std::wstring::npos) continue;
+        at += std::wcslen(option);
+        if (at < commandLine.size() && commandLine[at] == L'"')
+            return commandLine.substr(at + 1, commandLine.find(L'"', at + 1) - at - 1);
+        return commandLine.substr(at, commandLine.find(L' ', at) - at);
+    }
+    return {};
+}
+
+int recordArchive(const std::wstring& archive, const std::string& record) {
+    const std::wstring how = environment(L"CORVANE_STANDIN_RECORDING");
+    if (how == L"fail") return 1;
+    HANDLE file = ::CreateFileW(archive.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 2;
+    DWORD written = 0;
+    if (how == L"empty") {
+    } else if (how == L"hang") {
+        ::WriteFile(file, record.data(), DWORD(record.size() / 2), &written, nullptr);
+        ::FlushFileBuffers(file);
+        ::Sleep(120000);
+    } else {
+        ::WriteFile(file, record.data(), DWORD(record.size()), &written, nullptr);
+    }
+    ::CloseHandle(file);
+    return 0;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -106,6 +144,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const std::wstring listed = environment(L"CORVANE_STANDIN_LIST");
     if (!listed.empty()) record += L"listing=" + listing(listed) + L"\n";
     record += L"end\n";
+    const std::wstring archive = archiveToRecord(::GetCommandLineW());
+    if (!archive.empty()) return recordArchive(archive, utf8(record));
     appendRecord(report, utf8(record));
 
     signal(environment(L"CORVANE_STANDIN_STARTED"));

@@ -19,6 +19,8 @@ import java.time.Duration;
  *   <li>{@code corvane.settle}: the settle time in milliseconds (default the library's);
  *   <li>{@code corvane.shown}: with a window, write what it shows to this file after every
  *       change (for tests; relative paths as for the report).
+ *   <li>{@code corvane.training}: {@code true} for a start that ends by itself once its window
+ *       is painted, taking no documents (see {@link TrainingRun}).
  * </ul>
  */
 public final class Corvane {
@@ -26,6 +28,10 @@ public final class Corvane {
 
     public static void main(String[] args) throws Exception {
         StartInfo start = StartInfo.ofThisProcess();
+        if (Boolean.getBoolean("corvane.training")) {
+            TrainingRun.start(start);
+            return;
+        }
         IncomingDocuments documents = IncomingDocuments.ofCurrentUser();
         String settle = System.getProperty("corvane.settle");
         if (settle != null) {

@@ -1,0 +1,247 @@
+; The class-data archive of the bundled Java runtime: the classes that a start of
+; the application loads, verifies and links, kept in a file that the runtime maps
+; at the next start instead of doing that work again.
+;
+; The archive must come from the same runtime and the same class path as the
+; starts that use it, so it is recorded here, after the files are in place: the
+; boot file gets the recording options, the installed launcher runs once (its own
+; command line for this installation, with a training option that makes the
+; application end by itself once its window is painted), and the boot file is
+; written again with the option that uses the archive. A recording that fails or
+; takes too long leaves the installation without the option; the details and a
+; comment in the boot file say why.
+;
+; makensis is given, when a runtime is bundled:
+;   -DCLASS_ARCHIVE=dynamic|aot     the kind the runtime supports (cmake/ClassArchive.cmake)
+;   [-DCLASS_ARCHIVE_SECONDS=<n>]   the bound of the recording (default 60)
+;   [-DCLASS_ARCHIVE_TRAINING=...]  the application's option for a start that ends by
+;                                   itself (default -Dcorvane.training=true)
+; Without CLASS_ARCHIVE nothing is recorded.
+;
+; Used by corvane.nsi: RecordClassArchive after the boot file is written, the lines
+; of $ClassArchiveLines at the end of the boot file, REMOVE_CLASS_ARCHIVE with the
+; other program files.
+
+!define CLASS_ARCHIVE_JSA "corvane.jsa"
+!define CLASS_ARCHIVE_AOT "corvane.aot"
+; The runtime writes here; only a complete archive is renamed to its own name, since
+; a runtime may crash on a half-written one.
+!define CLASS_ARCHIVE_PARTIAL_SUFFIX ".recording"
+
+; The boot file's last lines: the option that uses the archive, or why there is none.
+Var ClassArchiveLines
+
+!macro REMOVE_CLASS_ARCHIVE folder
+    ; The runtime writes its archive read-only.
+    !insertmacro REMOVE_READ_ONLY_FILE "${folder}\${CLASS_ARCHIVE_JSA}"
+    !insertmacro REMOVE_READ_ONLY_FILE "${folder}\${CLASS_ARCHIVE_JSA}${CLASS_ARCHIVE_PARTIAL_SUFFIX}"
+    !insertmacro REMOVE_READ_ONLY_FILE "${folder}\${CLASS_ARCHIVE_AOT}"
+    !insertmacro REMOVE_READ_ONLY_FILE "${folder}\${CLASS_ARCHIVE_AOT}${CLASS_ARCHIVE_PARTIAL_SUFFIX}"
+!macroend
+
+!macro REMOVE_READ_ONLY_FILE file
+    SetFileAttributes "${file}" NORMAL
+    Delete "${file}"
+!macroend
+
+!ifdef CLASS_ARCHIVE
+
+!if "${CLASS_ARCHIVE}" == "dynamic"
+    !define CLASS_ARCHIVE_FILE "${CLASS_ARCHIVE_JSA}"
+    !define CLASS_ARCHIVE_RECORD_OPTION "-XX:ArchiveClassesAtExit="
+    !define CLASS_ARCHIVE_USE_OPTION "-XX:SharedArchiveFile="
+!else if "${CLASS_ARCHIVE}" == "aot"
+    !define CLASS_ARCHIVE_FILE "${CLASS_ARCHIVE_AOT}"
+    !define CLASS_ARCHIVE_RECORD_OPTION "-XX:AOTCacheOutput="
+    !define CLASS_ARCHIVE_USE_OPTION "-XX:AOTCache="
+!else
+    !error "CLASS_ARCHIVE is dynamic or aot, not ${CLASS_ARCHIVE}"
+!endif
+!define /ifndef CLASS_ARCHIVE_SECONDS 60
+!define /ifndef CLASS_ARCHIVE_TRAINING "-Dcorvane.training=true"
+
+!define WAIT_TIMEOUT 258
+!define CREATE_SUSPENDED 0x4
+!define JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE 0x2000
+!define JobObjectExtendedLimitInformation 9
+; 64-bit sizes and offsets of the structures handed to the system.
+!define JOBOBJECT_EXTENDED_LIMIT_INFORMATION_SIZE 144
+!define LIMIT_FLAGS_OFFSET 16
+!define STARTUPINFOW_SIZE 104
+!define PROCESS_INFORMATION_SIZE 24
+
+; An option whose value is a path, quoted when the path has a blank: the runtime's
+; command line is split at blanks.
+; Usage: Push option / Push path / Call PathOption / Pop option-and-path
+Function PathOption
+    Exch $1  ; path
+    Exch
+    Exch $0  ; option
+    Push $2
+    ${StrStr} $2 $1 " "
+    ${If} $2 != ""
+        StrCpy $0 '$0"$1"'
+    ${Else}
+        StrCpy $0 "$0$1"
+    ${EndIf}
+    Pop $2
+    Pop $1
+    Exch $0
+FunctionEnd
+
+; Runs a command line in a folder and waits for it and every process it starts, at
+; most the given seconds; then ends them all. They run in a job object, which the
+; system also ends should the setup itself end meanwhile.
+; Usage: Push command / Push folder / Push seconds / Call RunBounded / Pop result
+; result: "exit <code>", "too long", or "not started <error>"
+Function RunBounded
+    Exch $2  ; seconds
+    Exch
+    Exch $1  ; folder
+    Exch 2
+    Exch $0  ; command
+    Push $3  ; job
+    Push $4  ; structure
+    Push $5  ; process
+    Push $6  ; thread
+    Push $7
+    Push $8
+
+    System::Call 'kernel32::CreateJobObjectW(p 0, p 0) p.r3'
+    System::Alloc ${JOBOBJECT_EXTENDED_LIMIT_INFORMATION_SIZE}
+    Pop $4
+    IntPtrOp $7 $4 + ${LIMIT_FLAGS_OFFSET}
+    System::Call '*$7(i ${JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE})'
+    System::Call 'kernel32::SetInformationJobObject(p r3, i ${JobObjectExtendedLimitInformation}, p r4, i ${JOBOBJECT_EXTENDED_LIMIT_INFORMATION_SIZE})'
+    System::Free $4
+
+    ; Started suspended, so that it is in the job before it can start anything.
+    System::Alloc ${STARTUPINFOW_SIZE}
+    Pop $7
+    System::Call '*$7(i ${STARTUPINFOW_SIZE})'
+    System::Alloc ${PROCESS_INFORMATION_SIZE}
+    Pop $4
+    System::Call 'kernel32::CreateProcessW(p 0, w r0, p 0, p 0, i 0, i ${CREATE_SUSPENDED}, p 0, w r1, p r7, p r4) i.r8 ?e'
+    Pop $0  ; the last error
+    System::Free $7
+    System::Call '*$4(p .r5, p .r6)'
+    System::Free $4
+
+    ${If} $8 = 0
+        StrCpy $0 "not started $0"
+    ${Else}
+        System::Call 'kernel32::AssignProcessToJobObject(p r3, p r5)'
+        System::Call 'kernel32::ResumeThread(p r6)'
+        IntOp $2 $2 * 1000
+        System::Call 'kernel32::WaitForSingleObject(p r5, i r2) i.r8'
+        ${If} $8 = ${WAIT_TIMEOUT}
+            System::Call 'kernel32::TerminateJobObject(p r3, i 1)'
+            System::Call 'kernel32::WaitForSingleObject(p r5, i 10000)'
+            StrCpy $0 "too long"
+        ${Else}
+            System::Call 'kernel32::GetExitCodeProcess(p r5, *i .r8)'
+            StrCpy $0 "exit $8"
+        ${EndIf}
+        System::Call 'kernel32::CloseHandle(p r6)'
+        System::Call 'kernel32::CloseHandle(p r5)'
+    ${EndIf}
+    ; Closing the job ends whatever the command left running.
+    System::Call 'kernel32::CloseHandle(p r3)'
+
+    Pop $8
+    Pop $7
+    Pop $6
+    Pop $5
+    Pop $4
+    Pop $3
+    Pop $2
+    Pop $1
+    Exch $0
+FunctionEnd
+
+; The size of a file in bytes, or -1 when it cannot be opened.
+; Usage: Push file / Call FileSize / Pop size
+Function FileSize
+    Exch $0
+    Push $1
+    ClearErrors
+    FileOpen $1 $0 r
+    ${If} ${Errors}
+        StrCpy $0 -1
+    ${Else}
+        FileSeek $1 0 END $0
+        FileClose $1
+    ${EndIf}
+    Pop $1
+    Exch $0
+FunctionEnd
+
+; Called once the program files and the boot file are in place; writes the boot
+; file again. Uses $R0 to $R3 (WriteBootFile uses $0 and $1).
+Function RecordClassArchive
+    StrCpy $R0 "$INSTDIR\${CLASS_ARCHIVE_FILE}"
+    StrCpy $R1 "$R0${CLASS_ARCHIVE_PARTIAL_SUFFIX}"
+    !insertmacro REMOVE_CLASS_ARCHIVE $INSTDIR
+    DetailPrint "Recording the class-data archive $R0"
+
+    Push "${CLASS_ARCHIVE_RECORD_OPTION}"
+    Push $R1
+    Call PathOption
+    Pop $R2
+    StrCpy $ClassArchiveLines "default_options=$R2 ${CLASS_ARCHIVE_TRAINING}$\r$\n"
+    Call WriteBootFile
+
+    Push '"$INSTDIR\bin\corvane.exe"'
+    Push $INSTDIR
+    Push ${CLASS_ARCHIVE_SECONDS}
+    Call RunBounded
+    Pop $R2
+
+    Push $R1
+    Call FileSize
+    Pop $R3
+    ${If} $R2 == "too long"
+        StrCpy $R2 "the recording did not end within ${CLASS_ARCHIVE_SECONDS} seconds"
+    ${ElseIf} $R2 != "exit 0"
+        StrCpy $R3 $R2 12
+        ${If} $R3 == "not started "
+            StrCpy $R2 $R2 "" 12
+            StrCpy $R2 "the launcher could not be started (error $R2)"
+        ${Else}
+            StrCpy $R2 $R2 "" 5
+            StrCpy $R2 "the launcher ended with exit code $R2"
+        ${EndIf}
+    ${ElseIf} $R3 <= 0
+        StrCpy $R2 "the Java runtime wrote none"
+    ${Else}
+        ClearErrors
+        Rename $R1 $R0
+        ${If} ${Errors}
+            StrCpy $R2 "it could not be renamed to $R0"
+        ${Else}
+            StrCpy $R2 ""
+        ${EndIf}
+    ${EndIf}
+
+    ${If} $R2 == ""
+        DetailPrint "Recorded the class-data archive: $R3 bytes"
+        Push "${CLASS_ARCHIVE_USE_OPTION}"
+        Push $R0
+        Call PathOption
+        Pop $R2
+        StrCpy $ClassArchiveLines "default_options=$R2$\r$\n"
+    ${Else}
+        DetailPrint "No class-data archive: $R2. ${PRODUCT} starts without one."
+        !insertmacro REMOVE_CLASS_ARCHIVE $INSTDIR
+        StrCpy $ClassArchiveLines "# No class-data archive: $R2.$\r$\n"
+    ${EndIf}
+    Call WriteBootFile
+FunctionEnd
+
+!else
+
+Function RecordClassArchive
+    StrCpy $ClassArchiveLines ""
+FunctionEnd
+
+!endif

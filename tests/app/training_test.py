@@ -1,0 +1,109 @@
+"""The sample application's training start (-Dcorvane.training=true) on the host's Java,
+on the X server the tests run on: it shows its window, ends by itself with exit code 0
+within a few seconds, takes no document and leaves nothing behind; and an archive recorded
+from it holds the classes of the window and of the library.
+
+Usage: training_test.py <java> <corvane-app.jar> <corvane-incoming.jar> <scratch folder>
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from window_watch import WindowWatch  # noqa: E402
+
+# A start takes about a second here; this leaves room for a loaded machine.
+FEW_SECONDS = 15
+WAITING = "waiting.corvanedoc"
+
+
+class Checks:
+    def __init__(self):
+        self.passed = self.failed = 0
+
+    def expect(self, condition, what):
+        if condition:
+            self.passed += 1
+        else:
+            self.failed += 1
+            print(f"FAILED: {what}")
+
+
+def files_under(folder):
+    return sorted(os.path.relpath(os.path.join(parent, name), folder)
+                  for parent, folders, names in os.walk(folder) for name in names + folders)
+
+
+def main():
+    java, app_jar, incoming_jar, scratch = sys.argv[1:5]
+    shutil.rmtree(scratch, ignore_errors=True)
+    app_data = os.path.join(scratch, "appdata")
+    incoming = os.path.join(app_data, ".corvane", "system", "incoming")
+    temp = os.path.join(scratch, "temp")
+    os.makedirs(incoming)
+    os.makedirs(temp)
+    with open(os.path.join(incoming, WAITING), "w", encoding="utf-8") as document:
+        document.write("a document the user has not opened yet")
+    archive = os.path.join(scratch, "training.jsa")
+    class_log = os.path.join(scratch, "classes.txt")
+    environment = dict(os.environ, APPDATA=app_data)
+
+    checks = Checks()
+    # Each case: name, options, whether its duration counts (the recording's does not: the
+    # runtime writes the archive as the process ends).
+    cases = [
+        ("a training start", [], True),
+        ("recording", [f"-XX:ArchiveClassesAtExit={archive}"], False),
+        ("with the archive", [f"-XX:SharedArchiveFile={archive}",
+                              f"-Xlog:class+load=info:file={class_log}"], True),
+    ]
+    # One connection for all: an X server that loses its last client resets, and refuses
+    # connections meanwhile.
+    watch = WindowWatch("Corvane")
+    for name, options, timed in cases:
+        watch.forget_earlier()
+        started = time.monotonic_ns()
+        run = subprocess.Popen(
+            [java, *options, "-Dcorvane.training=true", f"-Djava.io.tmpdir={temp}",
+             "-classpath", f"{app_jar}:{incoming_jar}", "com.qel.corvane.Corvane"],
+            env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        shown = watch.wait_for_window(120)
+        output = run.communicate(timeout=120)[0].decode(errors="replace")
+        seconds = (time.monotonic_ns() - started) / 1e9
+        print(f"{name}: exit code {run.returncode} after {seconds:.2f} s, "
+              f"window {'shown' if shown else 'never shown'}")
+        checks.expect(run.returncode == 0,
+                      f"{name}: exit code {run.returncode}\n{output}")
+        checks.expect(shown is not None, f"{name}: no window named Corvane was shown")
+        checks.expect(not timed or seconds < FEW_SECONDS, f"{name}: took {seconds:.2f} s")
+        checks.expect(files_under(temp) == [], f"{name}: left in the temporary folder: "
+                      f"{files_under(temp)}")
+        checks.expect(files_under(app_data) == [".corvane", os.path.join(".corvane", "system"),
+                                                os.path.join(".corvane", "system", "incoming"),
+                                                os.path.join(".corvane", "system", "incoming",
+                                                             WAITING)],
+                      f"{name}: the user's folder changed: {files_under(app_data)}")
+
+    watch.close()
+    checks.expect(os.path.getsize(archive) > 0, "the recording wrote no archive")
+    with open(class_log, encoding="utf-8") as lines:
+        sources = {}
+        for line in lines:
+            # [0.123s][info][class,load] java.lang.Object source: shared objects file
+            words = line.split("] ", 1)[-1].split(" source: ")
+            if len(words) == 2:
+                sources[words[0]] = words[1].strip()
+    for loaded in ("com.qel.corvane.Corvane", "com.qel.corvane.CorvaneWindow",
+                   "com.qel.corvane.TrainingRun", "com.qel.corvane.incoming.IncomingDocuments",
+                   "com.qel.corvane.incoming.DeliveryLoop", "javax.swing.JTable"):
+        checks.expect(sources.get(loaded, "").startswith("shared objects file"),
+                      f"{loaded} came from {sources.get(loaded, 'nowhere')}, not the archive")
+
+    print(f"{checks.passed} passed, {checks.failed} failed")
+    return 1 if checks.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
