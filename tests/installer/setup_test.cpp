@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,8 @@ const std::string kBootFile =
 // U+00FF, the last character the boot file can hold.
 const std::wstring kLastLatin1Folder = L"C:\\Corvane \u00ff";
 const std::wstring kEarlierFolder = L"C:\\Corvane 1.9";
+const std::wstring kDefaultFolder = L"C:\\Program Files\\Corvane";
+const std::wstring kTypedFolder = L"C:\\Corvane Typed";
 
 const std::wstring kExtensionKey = L"Software\\Classes\\.corvanedoc";
 const std::wstring kDocumentClassKey = L"Software\\Classes\\Corvane.Document";
@@ -72,7 +76,12 @@ std::wstring plainSetup() { return testsDirectory() + L"\\corvane-setup-plain.ex
 // Unsigned, with the bridge to the host's JVM as its runtime.
 std::wstring realJavaSetup() { return testsDirectory() + L"\\corvane-setup-real-java.exe"; }
 std::wstring signedLauncher() { return testsDirectory() + L"\\corvane_test_setup\\corvane.exe"; }
+// The test runtime's javaw.exe as the signed setup packs it: signed.
+std::wstring signedRuntimeJava() {
+    return testsDirectory() + L"\\corvane_test_setup\\runtime\\bin\\javaw.exe";
+}
 std::wstring shortcutPath() { return allUsersProgramsFolder() + L"\\Corvane.lnk"; }
+std::wstring desktopShortcutPath() { return allUsersDesktopFolder() + L"\\Corvane.lnk"; }
 std::wstring documentsFolder() { return testsDirectory() + L"\\documents"; }
 std::wstring dataFolder() { return e2e::appDataFolder() + L"\\.corvane"; }
 
@@ -94,13 +103,15 @@ class Setup : public testing::Test {
     ~Setup() override { cleanMachine(); }
 
     static void cleanMachine() {
-        for (const std::wstring& folder : {std::wstring(L"C:\\Programme"), kLastLatin1Folder,
-                                           kEarlierFolder, documentsFolder(), dataFolder()})
+        for (const std::wstring& folder :
+             {std::wstring(L"C:\\Programme"), kLastLatin1Folder, kEarlierFolder, kDefaultFolder,
+              kTypedFolder, documentsFolder(), dataFolder()})
             removeTree(folder);
         for (const RefusedFolder& refused : kRefusedFolders) removeTree(refused.folder);
         for (const std::wstring& key : {kExtensionKey, kDocumentClassKey, kUninstallKey})
             removeMachineKey(key);
         removeTree(shortcutPath());
+        removeTree(desktopShortcutPath());
     }
 
     static std::wstring document(const std::wstring& name, const std::string& bytes) {
@@ -113,6 +124,19 @@ class Setup : public testing::Test {
         for (const std::wstring& key : {kExtensionKey, kDocumentClassKey, kUninstallKey})
             EXPECT_FALSE(machineKeyExists(key)) << key;
         EXPECT_FALSE(exists(shortcutPath()));
+        EXPECT_FALSE(exists(desktopShortcutPath()));
+    }
+
+    // The shortcut as the setup makes it: the launcher, started in the installation.
+    static void expectShortcutToTheLauncher(const std::wstring& path, const std::wstring& folder) {
+        const std::wstring launcher = folder + L"\\bin\\corvane.exe";
+        const Shortcut shortcut = readShortcut(path);
+        ASSERT_TRUE(shortcut.loaded) << path;
+        EXPECT_EQ(shortcut.target, launcher);
+        EXPECT_EQ(shortcut.arguments, L"");
+        EXPECT_EQ(shortcut.workingFolder, folder);
+        EXPECT_EQ(shortcut.iconFile, launcher);
+        EXPECT_EQ(shortcut.iconIndex, 0);
     }
 };
 
@@ -129,7 +153,7 @@ TEST_F(Setup, SilentInstallLaysOutTheFolderAndRegistersTheApplication) {
         {L"bin\\corvane.exe", signedLauncher()},
         {L"lib\\corvane-app.jar", build + L"\\java\\corvane-app.jar"},
         {L"lib\\corvane-incoming.jar", build + L"\\java\\corvane-incoming.jar"},
-        {L"jre\\bin\\javaw.exe", build + L"\\tests\\tools\\javaw.exe"},
+        {L"jre\\bin\\javaw.exe", signedRuntimeJava()},
     };
     for (const auto& file : files) {
         const std::string bytes = readBytes(kFolder + L"\\" + file.installed);
@@ -151,6 +175,7 @@ TEST_F(Setup, SilentInstallLaysOutTheFolderAndRegistersTheApplication) {
         {kUninstallKey, L"DisplayName", L"Corvane"},
         {kUninstallKey, L"DisplayVersion", L"2.0.0.0"},
         {kUninstallKey, L"Publisher", L"Corvane"},
+        {kUninstallKey, L"URLInfoAbout", L"https://corvane.example.com/"},
         {kUninstallKey, L"DisplayIcon", launcher + L",0"},
         {kUninstallKey, L"InstallLocation", kFolder},
         {kUninstallKey, L"UninstallString", uninstaller},
@@ -164,13 +189,9 @@ TEST_F(Setup, SilentInstallLaysOutTheFolderAndRegistersTheApplication) {
     // Kilobytes: the launcher alone takes more than 100.
     EXPECT_GT(machineNumber(kUninstallKey, L"EstimatedSize").value_or(0), 100u);
 
-    const Shortcut shortcut = readShortcut(shortcutPath());
-    ASSERT_TRUE(shortcut.loaded);
-    EXPECT_EQ(shortcut.target, launcher);
-    EXPECT_EQ(shortcut.arguments, L"");
-    EXPECT_EQ(shortcut.workingFolder, kFolder);
-    EXPECT_EQ(shortcut.iconFile, launcher);
-    EXPECT_EQ(shortcut.iconIndex, 0);
+    expectShortcutToTheLauncher(shortcutPath(), kFolder);
+    // The desktop shortcut is the user's choice on the components page, off unless chosen.
+    EXPECT_FALSE(exists(desktopShortcutPath()));
 }
 
 TEST_F(Setup, WithoutABundledRuntimeTheBootFileNamesNone) {
@@ -357,13 +378,125 @@ TEST_F(Setup, RefusesAFolderThatCannotBeUsedAndInstallsNothing) {
     }
 }
 
+// The pages' titles and main buttons, in English.
+const std::wstring kWelcome = L"Welcome to Corvane Setup";
+const std::wstring kChooseFolder = L"Choose Install Location";
+const std::wstring kChooseComponents = L"Choose Components";
+const std::wstring kCompleting = L"Completing Corvane Setup";
+const std::wstring kNext = L"&Next >";
+const std::wstring kInstall = L"&Install";
+const std::wstring kFinish = L"&Finish";
+const std::wstring kRun = L"&Run Corvane";
+
+// The foot of the inner pages names the product and its version, never the
+// tool that made the setup; the Welcome and Finish pages have no foot.
+void expectOurOwnBranding(const std::vector<std::wstring>& texts, bool innerPage) {
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), L"Corvane 2.0.0.0") > 0, innerPage);
+    for (const std::wstring& text : texts)
+        EXPECT_EQ(text.find(L"Nullsoft"), std::wstring::npos) << text;
+}
+
+// From the Welcome page to the folder page.
+bool toFolderPage(const SetupPages& setup) {
+    if (!setup.waitForPage(kWelcome, kNext)) return false;
+    setup.press(IDOK);
+    return setup.waitForPage(kChooseFolder, kNext);
+}
+
+// From the folder page, with this folder, through the components and the
+// installation to the Finish page.
+bool installFromFolderPage(const SetupPages& setup, const std::wstring& folder) {
+    if (!setup.enterFolder(folder)) return false;
+    setup.press(IDOK);
+    if (!setup.waitForPage(kChooseComponents, kInstall)) return false;
+    setup.press(IDOK);
+    return setup.waitForPage(kCompleting, kFinish);
+}
+
+// A setup with its pages as a user meets it: Welcome, the folder, the
+// components (the Start-menu shortcut ticked, the desktop shortcut not), the
+// installation, and Finish with "Run Corvane" ticked, which starts the
+// application from the installation once the setup ends. The setup runs with
+// administrator rights and starts it with the rights of the desktop shell's
+// process; without a desktop shell (as under Wine) it starts it itself. Wine
+// runs every process with full rights and starts a process as it would without
+// a token, so what is checked for the shell's case is that the way through
+// the shell's token works: the application starts.
+TEST_F(Setup, WithItsPagesTheSetupInstallsWhatTheUserChoseAndStartsTheApplication) {
+    const struct {
+        const char* name;
+        bool desktopShell;
+        bool desktopShortcut;
+    } cases[] = {
+        {"no desktop shell, the components as offered", false, false},
+        {"a desktop shell, the desktop shortcut chosen too", true, true},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanMachine();
+        RecordedJava java;
+        std::optional<ShellWindowStandIn> shell;
+        if (c.desktopShell) {
+            shell.emplace();
+            ASSERT_TRUE(shell->installed());
+        } else {
+            ASSERT_EQ(::GetShellWindow(), nullptr);
+        }
+        SetupPages setup(testSetup(), L"", testsDirectory());
+
+        ASSERT_TRUE(setup.waitForPage(kWelcome, kNext));
+        expectOurOwnBranding(setup.texts(), false);
+        if (first) setup.capture(L"setup-welcome");
+        setup.press(IDOK);
+
+        ASSERT_TRUE(setup.waitForPage(kChooseFolder, kNext));
+        EXPECT_EQ(setup.folderField(), kDefaultFolder);
+        ASSERT_TRUE(setup.enterFolder(kFolder));
+        setup.press(IDOK);
+
+        ASSERT_TRUE(setup.waitForPage(kChooseComponents, kInstall));
+        EXPECT_EQ(setup.components(),
+                  (std::vector<Component>{{true, true}, {true, false}, {false, false}}));
+        expectOurOwnBranding(setup.texts(), true);
+        if (first) setup.capture(L"setup-components");
+        if (c.desktopShortcut) {
+            ASSERT_TRUE(setup.toggleComponent(2));
+        }
+        setup.press(IDOK);
+
+        ASSERT_TRUE(setup.waitForPage(kCompleting, kFinish));
+        EXPECT_EQ(setup.checkBox(kRun), true);
+        if (first) setup.capture(L"setup-finish");
+        setup.press(IDOK);
+        EXPECT_EQ(setup.exitCode(), 0u);
+
+        ASSERT_TRUE(java.waitForStart()) << "Run Corvane started nothing";
+        const std::vector<StandInStart> starts = java.starts();
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].module, kFolder + L"\\jre\\bin\\javaw.exe");
+        EXPECT_EQ(starts[0].directory, kFolder);
+        java.release();
+        EXPECT_TRUE(waitUntilTheApplicationHasEnded());
+
+        EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile);
+        expectShortcutToTheLauncher(shortcutPath(), kFolder);
+        if (c.desktopShortcut) {
+            expectShortcutToTheLauncher(desktopShortcutPath(), kFolder);
+        } else {
+            EXPECT_FALSE(exists(desktopShortcutPath()));
+        }
+        first = false;
+    }
+}
+
 // With its pages the setup says why a folder cannot be used, keeps the user on
 // the folder page, and installs once the folder can be used.
 TEST_F(Setup, WithItsPagesTheSetupSaysWhyAFolderCannotBeUsed) {
     const std::wstring cyrillic = kRefusedFolders[0].folder;
     const std::wstring semicolon = kRefusedFolders[3].folder;
     SetupPages setup(testSetup(), L"/D=" + cyrillic, testsDirectory());
-    ASSERT_TRUE(setup.waitForMainButton(L"&Install"));
+    ASSERT_TRUE(toFolderPage(setup));
     EXPECT_EQ(setup.folderField(), cyrillic);
 
     const struct {
@@ -377,7 +510,7 @@ TEST_F(Setup, WithItsPagesTheSetupSaysWhyAFolderCannotBeUsed) {
          L"Its name holds a semicolon, which separates the entries of Java's class path."},
     };
     for (const auto& refusal : refusals) {
-        ASSERT_TRUE(setup.waitForMainButton(L"&Install"));
+        ASSERT_TRUE(setup.waitForPage(kChooseFolder, kNext));
         ASSERT_TRUE(setup.enterFolder(refusal.folder));
         setup.press(IDOK);
         const auto box = setup.answerBox(IDOK);
@@ -390,16 +523,78 @@ TEST_F(Setup, WithItsPagesTheSetupSaysWhyAFolderCannotBeUsed) {
         EXPECT_EQ(box->buttons, std::vector<std::wstring>{L"OK"});
     }
 
-    ASSERT_TRUE(setup.waitForMainButton(L"&Install"));
-    ASSERT_TRUE(setup.enterFolder(kFolder));
-    setup.press(IDOK);
-    ASSERT_TRUE(setup.waitForCompletion());
+    ASSERT_TRUE(setup.waitForPage(kChooseFolder, kNext));
+    ASSERT_TRUE(installFromFolderPage(setup, kFolder));
+    ASSERT_TRUE(setup.setCheckBox(kRun, false));
     setup.press(IDOK);
     EXPECT_EQ(setup.exitCode(), 0u);
     EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile);
     EXPECT_EQ(machineString(kUninstallKey, L"InstallLocation"), kFolder);
     EXPECT_FALSE(exists(cyrillic));
     EXPECT_FALSE(exists(semicolon));
+}
+
+// The folder page offers an earlier installation's folder as it was, and a
+// folder typed with a trailing backslash is installed into under its own name.
+TEST_F(Setup, TheFolderPageTakesFoldersWithoutATrailingBackslash) {
+    ASSERT_EQ(install(testSetup(), kFolder).exitCode, 0u);
+    SetupPages setup(testSetup(), L"", testsDirectory());
+    ASSERT_TRUE(toFolderPage(setup));
+    EXPECT_EQ(setup.folderField(), kFolder);
+
+    ASSERT_TRUE(installFromFolderPage(setup, kTypedFolder + L"\\"));
+    ASSERT_TRUE(setup.setCheckBox(kRun, false));
+    setup.press(IDOK);
+    EXPECT_EQ(setup.exitCode(), 0u);
+    EXPECT_EQ(machineString(kUninstallKey, L"InstallLocation"), kTypedFolder);
+    EXPECT_EQ(readBytes(kTypedFolder + L"\\corvane.boot"),
+              "# Written by the Corvane setup for this folder.\r\n"
+              "install_dir=C:\\Corvane Typed\r\n"
+              "jrehome=C:\\Corvane Typed\\jre\r\n"
+              "lib-classpath=lib\\corvane-app.jar;lib\\corvane-incoming.jar\r\n");
+}
+
+// A silent setup whose /D= NSIS did not take as the folder would install into
+// the default folder without a word; one whose folder took in the options
+// behind it, into a folder no one asked for. Both end with 5 before they write
+// anything.
+TEST_F(Setup, ASilentSetupRefusesAFolderOptionItDidNotTake) {
+    const struct {
+        const char* name;
+        std::wstring arguments;
+    } cases[] = {
+        {"quoted", L"/S \"/D=" + kTypedFolder + L"\""},
+        {"in lower case", L"/S /d=" + kTypedFolder},
+        {"another option behind it", L"/S /D=" + kTypedFolder + L" /NCRC"},
+        {"/S behind it", L"/D=" + kTypedFolder + L" /S"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunOutcome outcome = runSetup(testSetup(), c.arguments);
+        EXPECT_EQ(outcome.exitCode, 5u) << describe(outcome);
+        EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
+        EXPECT_FALSE(exists(kTypedFolder));
+        EXPECT_FALSE(exists(kDefaultFolder));
+        expectNothingInstalled();
+    }
+}
+
+// The uninstaller with its pages: it asks, removes, and says it is done.
+TEST_F(Setup, TheUninstallerWithItsPagesConfirmsRemovesAndFinishes) {
+    ASSERT_EQ(install(testSetup(), kFolder).exitCode, 0u);
+    // _?= keeps the uninstaller from handing over to a copy of itself, so that
+    // its pages are its own; it then leaves itself in the folder.
+    SetupPages uninstaller(kFolder + L"\\uninstall.exe", L"_?=" + kFolder, testsDirectory());
+    ASSERT_TRUE(uninstaller.waitForPage(L"Uninstall Corvane", L"&Uninstall"));
+    uninstaller.capture(L"uninstall-confirm");
+    uninstaller.press(IDOK);
+    ASSERT_TRUE(uninstaller.waitForPage(L"Completing Corvane Uninstall", kFinish));
+    uninstaller.capture(L"uninstall-finish");
+    uninstaller.press(IDOK);
+    EXPECT_EQ(uninstaller.exitCode(), 0u);
+    for (const wchar_t* gone : {L"bin", L"lib", L"jre", L"corvane.boot"})
+        EXPECT_FALSE(exists(kFolder + L"\\" + gone)) << gone;
+    expectNothingInstalled();
 }
 
 // Files in use cannot be replaced: while the application runs (the launcher's

@@ -1,0 +1,23 @@
+#!/bin/sh
+# Copies a Java runtime folder and signs the copy's programs and libraries (every
+# file that is a Windows executable image) that carry no signature yet: a
+# vendor's signature stays, and nothing the setup installs runs unsigned.
+#
+#   sign_runtime.sh RUNTIME COPY <sign.sh options>
+set -eu
+runtime=$1
+copy=$2
+shift 2
+here=$(dirname "$0")
+rm -rf "$copy"
+mkdir -p "$(dirname "$copy")"
+cp -R "$runtime" "$copy"
+signature=$(mktemp -u)
+find "$copy" -type f | sort | while IFS= read -r file; do
+    [ "$(head -c 2 "$file")" = MZ ] || continue
+    if osslsigncode extract-signature -in "$file" -out "$signature" >/dev/null 2>&1; then
+        rm -f "$signature"
+    else
+        sh "$here/sign.sh" "$file" "$file" "$@"
+    fi
+done
