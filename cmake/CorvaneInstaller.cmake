@@ -1,5 +1,5 @@
 # corvane_add_installer(<target> OUTPUT <setup.exe>
-#                       [APP_FOLDER <folder>]
+#                       [APP_FOLDER <folder> [APP_DEPENDS <target or file>...]]
 #                       [RUNTIME <folder> [RUNTIME_DEPENDS <file>...]]
 #                       [CERTIFICATE <cert.pem> KEY <key.pem> [PASSWORD_FILE <file>]
 #                        [TIMESTAMP_URL <url>] [SIGNING_DEPENDS <file>...]])
@@ -9,9 +9,9 @@
 # (installer/corvane.nsi), named and versioned from cmake/product.cmake.
 #
 # The application's jars are those of APP_FOLDER (see installer/application_jars.py
-# for their order and what is refused), or else the sample application's jar from
-# the target corvane_app_jar; the library from corvane_incoming_jar is added
-# unless one of them holds it.
+# for their order and what is refused; APP_DEPENDS names what makes them), or else
+# the sample application's jar from the target corvane_app_jar; the library from
+# corvane_incoming_jar is added unless one of them holds it.
 #
 # With a certificate every program the setup writes is signed: the launcher
 # before it is packed (the signed copy is <current binary dir>/<target>/corvane.exe),
@@ -21,7 +21,7 @@
 function(corvane_add_installer target)
   cmake_parse_arguments(PARSE_ARGV 1 arg ""
     "OUTPUT;APP_FOLDER;RUNTIME;CERTIFICATE;KEY;PASSWORD_FILE;TIMESTAMP_URL"
-    "RUNTIME_DEPENDS;SIGNING_DEPENDS")
+    "APP_DEPENDS;RUNTIME_DEPENDS;SIGNING_DEPENDS")
   find_program(MAKENSIS makensis REQUIRED)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(installer ${PROJECT_SOURCE_DIR}/installer)
@@ -37,13 +37,14 @@ function(corvane_add_installer target)
   if(arg_APP_FOLDER)
     file(GLOB app_files CONFIGURE_DEPENDS ${arg_APP_FOLDER}/*)
     set(app_source --folder ${arg_APP_FOLDER})
-    set(app_depends ${app_files})
+    set(app_depends ${app_files} ${arg_APP_DEPENDS})
   else()
     get_target_property(app_jar corvane_app_jar JAR_FILE)
     set(app_source --jar ${app_jar})
     set(app_depends corvane_app_jar ${app_jar})
   endif()
   add_custom_command(OUTPUT ${application}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
     COMMAND ${Python3_EXECUTABLE} ${installer}/application_jars.py --output ${application}
             --library ${incoming_jar} ${app_source}
     DEPENDS ${installer}/application_jars.py corvane_incoming_jar ${incoming_jar} ${app_depends}

@@ -75,6 +75,9 @@ std::wstring testSetup() { return testsDirectory() + L"\\corvane-setup-test.exe"
 std::wstring plainSetup() { return testsDirectory() + L"\\corvane-setup-plain.exe"; }
 // Unsigned, with the bridge to the host's JVM as its runtime.
 std::wstring realJavaSetup() { return testsDirectory() + L"\\corvane-setup-real-java.exe"; }
+// Unsigned, with the bridge as its runtime and a shipper's own application
+// (shipped_app/) instead of the sample.
+std::wstring shippedAppSetup() { return testsDirectory() + L"\\corvane-setup-shipped-app.exe"; }
 std::wstring signedLauncher() { return testsDirectory() + L"\\corvane_test_setup\\corvane.exe"; }
 // The test runtime's javaw.exe as the signed setup packs it: signed.
 std::wstring signedRuntimeJava() {
@@ -297,6 +300,42 @@ TEST_F(Setup, TheRealApplicationReceivesDocumentsOpenedThroughTheShell) {
         << received.value("library-from");
     EXPECT_TRUE(e2e::incomingNames().empty());
     EXPECT_TRUE(e2e::fileNames(e2e::incomingFolder() + L".claimed").empty());
+}
+
+// A shipper's own application, packed from its folder: the setup installs its
+// jars and the library, names them in the class path order of its
+// classpath.txt, and a document opened through the shell starts it with that
+// class path and reaches it.
+TEST_F(Setup, TheShippersOwnApplicationStartsWithItsClassPath) {
+    ASSERT_EQ(install(shippedAppSetup(), kFolder).exitCode, 0u);
+    const std::string installedBoot =
+        "# Written by the Corvane setup for this folder.\r\n"
+        "install_dir=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\r\n"
+        "jrehome=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\\jre\r\n"
+        "lib-classpath=lib\\ledger.jar;lib\\books.jar;lib\\corvane-incoming.jar\r\n";
+    const std::wstring boot = kFolder + L"\\corvane.boot";
+    ASSERT_EQ(readBytes(boot), installedBoot);
+    EXPECT_FALSE(exists(kFolder + L"\\lib\\corvane-app.jar"));
+    // Where the application writes its report, as a shipper's own option.
+    writeBytes(boot, installedBoot + "default_options=-Dledger.report=ledger.txt\r\n");
+    const std::wstring report = kFolder + L"\\ledger.txt";
+
+    const ShellOpen application(document(L"Kassenbuch 2026.corvanedoc", "opening balance"));
+    ASSERT_TRUE(application.started());
+    EXPECT_EQ(application.waitForExit(), 0u);
+
+    const e2e::ApplicationReport received = e2e::readApplicationReport(report);
+    EXPECT_EQ(received.lastLine(), "ended");
+    const std::string lib = u8"/Anwendungen f\u00fcr B\u00fcro/Corvane/lib/";
+    const std::vector<std::string> classPath = received.values("class-path");
+    const std::vector<std::string> jars = {"ledger.jar", "books.jar", "corvane-incoming.jar"};
+    ASSERT_EQ(classPath.size(), jars.size());
+    for (size_t i = 0; i < jars.size(); ++i)
+        EXPECT_TRUE(e2e::endsWith(classPath[i], lib + jars[i])) << classPath[i];
+    EXPECT_TRUE(e2e::endsWith(received.value("main-from"), lib + "ledger.jar"));
+    EXPECT_TRUE(e2e::endsWith(received.value("ledger-from"), lib + "books.jar"));
+    EXPECT_TRUE(e2e::endsWith(received.value("library-from"), lib + "corvane-incoming.jar"));
+    EXPECT_EQ(received.values("document"), std::vector<std::string>{"Kassenbuch 2026.corvanedoc"});
 }
 
 // The uninstall command from the list of installed programs, run as that list
