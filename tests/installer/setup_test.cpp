@@ -685,5 +685,66 @@ TEST_F(Setup, WhileTheApplicationRunsNothingIsChanged) {
     EXPECT_EQ(application.waitForExit(), 0u);
 }
 
+// On a German system (this fixture runs apart, under LC_ALL=de_DE.UTF-8, from
+// which Wine takes each program's language) the setup speaks German: NSIS's
+// own texts and ours. The host has no German locale, so Wine takes file names
+// as ASCII there: these tests keep to ASCII folders and documents.
+class SetupOnAGermanSystem : public Setup {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(::GetUserDefaultUILanguage(), MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN))
+            << "run with LC_ALL=de_DE.UTF-8";
+    }
+};
+
+TEST_F(SetupOnAGermanSystem, ThePagesAndTheSetupsOwnMessagesAreInGerman) {
+    const std::wstring semicolon = kRefusedFolders[3].folder;
+    SetupPages setup(testSetup(), L"/D=" + semicolon, testsDirectory());
+    ASSERT_TRUE(setup.waitForPage(L"Willkommen zur Installation\r\nvon Corvane", L"&Weiter >"));
+    setup.press(IDOK);
+    ASSERT_TRUE(setup.waitForPage(L"Zielverzeichnis ausw\u00e4hlen", L"&Weiter >"));
+    setup.press(IDOK);
+    const auto box = setup.answerBox(IDOK);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->caption, L"Installation von Corvane");
+    EXPECT_EQ(box->text, L"Corvane kann nicht installiert werden in\r\n" + semicolon +
+                             L"\r\n\r\nSein Name enth\u00e4lt ein Semikolon, das die Eintr\u00e4ge "
+                             L"des Java-Klassenpfads trennt.\r\n\r\nBitte w\u00e4hlen Sie einen "
+                             L"anderen Ordner.");
+
+    ASSERT_TRUE(setup.waitForPage(L"Zielverzeichnis ausw\u00e4hlen", L"&Weiter >"));
+    ASSERT_TRUE(setup.enterFolder(kTypedFolder));
+    setup.press(IDOK);
+    ASSERT_TRUE(setup.waitForPage(L"Komponenten ausw\u00e4hlen", L"&Installieren"));
+    const std::vector<std::wstring> texts = setup.texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), L"Corvane 2.0.0.0"), 1);
+    setup.press(IDOK);
+    ASSERT_TRUE(setup.waitForPage(L"Die Installation von Corvane wird abgeschlossen",
+                                  L"&Fertigstellen"));
+    ASSERT_TRUE(setup.setCheckBox(L"Corvane ausf\u00fchren", false));
+    setup.press(IDOK);
+    EXPECT_EQ(setup.exitCode(), 0u);
+    EXPECT_EQ(machineString(kUninstallKey, L"InstallLocation"), kTypedFolder);
+}
+
+TEST_F(SetupOnAGermanSystem, WhileTheApplicationRunsTheSetupAsksInGerman) {
+    RecordedJava java;
+    ASSERT_EQ(install(testSetup(), kTypedFolder).exitCode, 0u);
+    const ShellOpen application(document(L"offen.corvanedoc", "offen"));
+    ASSERT_TRUE(java.waitForStart());
+
+    const RunOutcome outcome = runSetup(testSetup(), L"", IDCANCEL);
+    EXPECT_EQ(outcome.exitCode, 4u) << describe(outcome);
+    ASSERT_EQ(outcome.boxes.size(), 1u) << describe(outcome);
+    EXPECT_EQ(outcome.boxes[0].caption, L"Installation von Corvane");
+    EXPECT_EQ(outcome.boxes[0].text,
+              L"Corvane l\u00e4uft. Seine Dateien k\u00f6nnen nicht ge\u00e4ndert werden, solange "
+              L"es l\u00e4uft.\r\n\r\nSchlie\u00dfen Sie alle Fenster von Corvane und klicken Sie "
+              L"dann auf Wiederholen.");
+
+    java.release();
+    EXPECT_EQ(application.waitForExit(), 0u);
+}
+
 }  // namespace
 }  // namespace corvane::setup_tests
