@@ -20,7 +20,9 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-build_packages=(cmake make g++ googletest python3 default-jdk-headless junit5)
+# Maven and the two plugins it needs to compile offline: the library's artifact test.
+build_packages=(cmake make g++ googletest python3 default-jdk-headless junit5
+                maven libmaven-resources-plugin-java libmaven-compiler-plugin-java)
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
                   wine64 wine xvfb xauth icoutils nsis osslsigncode openssl)
 # The sample application's window needs the Java runtime with its X11 part, and a font.
