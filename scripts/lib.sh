@@ -27,6 +27,8 @@ windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw
                   wine64 wine xvfb xauth icoutils nsis osslsigncode openssl)
 # The sample application's window needs the Java runtime with its X11 part, and a font.
 demo_packages=(default-jre fonts-dejavu-core)
+# scripts/screenshots.sh turns the setup's pages into PNG files.
+screenshot_packages=(imagemagick)
 
 # The build's own Wine prefix, quiet, without Mono and Gecko, and without
 # Wine's menu builder: it would copy every Start-menu shortcut the tests make
