@@ -1,4 +1,5 @@
 # corvane_add_installer(<target> OUTPUT <setup.exe>
+#                       [APP_FOLDER <folder> [APP_DEPENDS <target or file>...]]
 #                       [RUNTIME <folder> [RUNTIME_DEPENDS <file>...] [RECORDING_SECONDS <n>]
 #                        [TRAINING_OPTION <option>]]
 #                       [CERTIFICATE <cert.pem> KEY <key.pem> [PASSWORD_FILE <file>]
@@ -7,55 +8,90 @@
 #
 # Packs corvane.exe, the application's jars and, when RUNTIME names a folder
 # holding bin\javaw.exe, that Java runtime into an NSIS setup program
-# (installer/corvane.nsi). With a certificate the launcher is signed before it
-# is packed (the signed copy is <current binary dir>/<target>/corvane.exe) and
-# the setup program after. SIGNATURES instead attaches signatures made
-# elsewhere (a release's): <folder>/corvane.exe.p7s to the launcher and
-# <folder>/<name of OUTPUT>.p7s to the setup, each only when it fits the bytes
-# built here and its chain leads to a trusted authority (the system's, or
-# SIGNATURES_CA). A copy of the uninstaller as packed (unsigned) is
-# left as <current binary dir>/<target>/uninstall.exe.
-# With a runtime whose release file allows it, the setup records
-# a class-data archive at install time (installer/class_archive.nsh), bounded by
-# RECORDING_SECONDS, with the application's TRAINING_OPTION.
+# (installer/corvane.nsi), named and versioned from cmake/product.cmake.
 #
-# The jars come from the targets corvane_app_jar and corvane_incoming_jar.
+# The application's jars are those of APP_FOLDER (see installer/application_jars.py
+# for their order and what is refused; APP_DEPENDS names what makes them), or else
+# the sample application's jar from the target corvane_app_jar; the library from
+# corvane_incoming_jar is added unless one of them holds it. The jars packed are
+# listed in <current binary dir>/<target>/application.jars.
+#
+# With a runtime whose release file allows it, the setup records a class-data
+# archive at install time (installer/class_archive.nsh), bounded by
+# RECORDING_SECONDS, with the application's TRAINING_OPTION (the sample's
+# -Dcorvane.training=true when not given; with APP_FOLDER only when given).
+#
+# With a certificate every program the setup writes is signed: the launcher
+# before it is packed (the signed copy is <current binary dir>/<target>/corvane.exe),
+# the runtime's programs and libraries that carry no signature yet (a copy of the
+# runtime is signed), the uninstaller while makensis writes it, and the setup
+# program after. SIGNATURES instead attaches signatures made elsewhere (a
+# release's, as installer/extract_signatures.sh takes them) to the same files,
+# each only when it fits the bytes built here and its chain leads to a trusted
+# authority (the system's, or SIGNATURES_CA). A copy of the uninstaller as packed
+# (unsigned) is left as <current binary dir>/<target>/uninstall.exe, and of the
+# signed one as signed-uninstall.exe.
 include(${CMAKE_CURRENT_LIST_DIR}/ClassArchive.cmake)
 
 function(corvane_add_installer target)
   cmake_parse_arguments(PARSE_ARGV 1 arg ""
-    "OUTPUT;RUNTIME;RECORDING_SECONDS;TRAINING_OPTION;CERTIFICATE;KEY;PASSWORD_FILE;TIMESTAMP_URL;SIGNATURES;SIGNATURES_CA"
-    "RUNTIME_DEPENDS;SIGNING_DEPENDS")
+    "OUTPUT;APP_FOLDER;RUNTIME;RECORDING_SECONDS;TRAINING_OPTION;CERTIFICATE;KEY;PASSWORD_FILE;TIMESTAMP_URL;SIGNATURES;SIGNATURES_CA"
+    "APP_DEPENDS;RUNTIME_DEPENDS;SIGNING_DEPENDS")
   find_program(MAKENSIS makensis REQUIRED)
-  set(script ${PROJECT_SOURCE_DIR}/installer/corvane.nsi)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(installer ${PROJECT_SOURCE_DIR}/installer)
+  set(script ${installer}/corvane.nsi)
   set(icon ${PROJECT_SOURCE_DIR}/resources/corvane.ico)
-  set(sign sh ${PROJECT_SOURCE_DIR}/installer/sign.sh)
-  get_target_property(app_jar corvane_app_jar JAR_FILE)
+  set(sign sh ${installer}/sign.sh)
   get_target_property(incoming_jar corvane_incoming_jar JAR_FILE)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  set(bitmaps ${PROJECT_BINARY_DIR}/setup-bitmaps)
+
+  # The application's jars, as an NSIS include; checked at every build.
+  set(application ${work}/application.nsh)
+  if(arg_APP_FOLDER)
+    file(GLOB app_files CONFIGURE_DEPENDS ${arg_APP_FOLDER}/*)
+    set(app_source --folder ${arg_APP_FOLDER})
+    set(app_depends ${app_files} ${arg_APP_DEPENDS})
+  else()
+    get_target_property(app_jar corvane_app_jar JAR_FILE)
+    set(app_source --jar ${app_jar})
+    set(app_depends corvane_app_jar ${app_jar})
+  endif()
+  add_custom_command(OUTPUT ${application} ${work}/application.jars
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
+    COMMAND ${Python3_EXECUTABLE} ${installer}/application_jars.py --output ${application}
+            --list ${work}/application.jars --library ${incoming_jar} ${app_source}
+    DEPENDS ${installer}/application_jars.py corvane_incoming_jar ${incoming_jar} ${app_depends}
+    COMMENT "Checking the application's jars for ${target}"
+    VERBATIM)
 
   set(launcher $<TARGET_FILE:corvane>)
+  set(runtime ${arg_RUNTIME})
   set(packed ${arg_OUTPUT})
+  set(defines -DUNINSTALLER_COPY=${work}/uninstall.exe)
   set(signing)
   if(arg_CERTIFICATE)
-    set(signing --certificate ${arg_CERTIFICATE} --key ${arg_KEY})
+    set(signing --certificate ${arg_CERTIFICATE} --key ${arg_KEY}
+        --name ${CORVANE_PRODUCT_NAME} --url ${CORVANE_PRODUCT_URL})
     if(arg_PASSWORD_FILE)
       list(APPEND signing --password-file ${arg_PASSWORD_FILE})
     endif()
     if(arg_TIMESTAMP_URL)
       list(APPEND signing --timestamp ${arg_TIMESTAMP_URL})
     endif()
-    set(signing_depends ${PROJECT_SOURCE_DIR}/installer/sign.sh ${arg_CERTIFICATE} ${arg_KEY}
-        ${arg_SIGNING_DEPENDS})
+    set(signing_depends ${installer}/sign.sh ${arg_CERTIFICATE} ${arg_KEY} ${arg_SIGNING_DEPENDS})
   elseif(arg_SIGNATURES)
     set(signing --signatures ${arg_SIGNATURES})
     if(arg_SIGNATURES_CA)
       list(APPEND signing --ca-file ${arg_SIGNATURES_CA})
     endif()
     get_filename_component(setup_name ${arg_OUTPUT} NAME)
-    set(signing_depends ${PROJECT_SOURCE_DIR}/installer/sign.sh ${arg_SIGNATURES}/corvane.exe.p7s
-        ${arg_SIGNATURES}/${setup_name}.p7s ${arg_SIGNATURES_CA} ${arg_SIGNING_DEPENDS})
+    set(signing_depends ${installer}/sign.sh ${arg_SIGNATURES}/corvane.exe.p7s
+        ${arg_SIGNATURES}/uninstall.exe.p7s ${arg_SIGNATURES}/${setup_name}.p7s
+        ${arg_SIGNATURES_CA} ${arg_SIGNING_DEPENDS})
   endif()
+
   if(signing)
     add_custom_command(OUTPUT ${work}/corvane.exe
       COMMAND ${sign} $<TARGET_FILE:corvane> ${work}/corvane.exe ${signing}
@@ -64,13 +100,43 @@ function(corvane_add_installer target)
       VERBATIM)
     set(launcher ${work}/corvane.exe)
     set(packed ${work}/unsigned-setup.exe)
+
+    if(arg_RUNTIME)
+      set(runtime ${work}/runtime)
+      add_custom_command(OUTPUT ${work}/runtime.signed
+        COMMAND sh ${installer}/sign_runtime.sh ${arg_RUNTIME} ${runtime} ${signing}
+        COMMAND ${CMAKE_COMMAND} -E touch ${work}/runtime.signed
+        DEPENDS ${installer}/sign_runtime.sh ${arg_RUNTIME_DEPENDS} ${signing_depends}
+        COMMENT "Signing the runtime's programs for ${target}"
+        VERBATIM)
+      set(arg_RUNTIME_DEPENDS ${work}/runtime.signed)
+    endif()
+
+    # makensis signs the uninstaller as it writes it, before packing it, after the
+    # unsigned copy (corvane.nsi), and leaves a copy of the signed one.
+    list(JOIN signing "\" \"" quoted_signing)
+    file(WRITE ${work}/sign-uninstaller.nsh
+      "!uninstfinalize 'sh \"${installer}/sign.sh\" \"%1\" \"%1\" \"${quoted_signing}\" \"--signature-name\" \"uninstall.exe\"' = 0\n"
+      "!uninstfinalize 'cp \"%1\" \"${work}/signed-uninstall.exe\"' = 0\n")
+    list(APPEND defines -DSIGN_UNINSTALLER=${work}/sign-uninstaller.nsh)
   endif()
 
-  set(defines -DLAUNCHER=${launcher} -DAPP_JAR=${app_jar} -DINCOMING_JAR=${incoming_jar}
-      -DICON=${icon} -DOUTFILE=${packed} -DUNINSTALLER_COPY=${work}/uninstall.exe)
+  list(APPEND defines
+    -DPRODUCT=${CORVANE_PRODUCT_NAME} -DPUBLISHER=${CORVANE_PUBLISHER}
+    -DVERSION=${CORVANE_VERSION} -DPRODUCT_URL=${CORVANE_PRODUCT_URL}
+    -DCOPYRIGHT=${CORVANE_COPYRIGHT}
+    -DLAUNCHER=${launcher} -DAPPLICATION=${application} -DICON=${icon}
+    -DWIZARD_BITMAP=${bitmaps}/wizard.bmp -DHEADER_BITMAP=${bitmaps}/header.bmp
+    -DOUTFILE=${packed})
   if(arg_RUNTIME)
-    list(APPEND defines -DRUNTIME=${arg_RUNTIME})
+    list(APPEND defines -DRUNTIME=${runtime})
+    # The kind is the runtime's own, read from the release file it came with. A
+    # shipper's application is recorded only with the training option it names: it
+    # cannot be assumed to end by itself on the sample's.
     corvane_class_archive_kind(${arg_RUNTIME} archive)
+    if(arg_APP_FOLDER AND NOT arg_TRAINING_OPTION)
+      set(archive none)
+    endif()
     if(NOT archive STREQUAL none)
       list(APPEND defines -DCLASS_ARCHIVE=${archive})
     endif()
@@ -81,12 +147,17 @@ function(corvane_add_installer target)
       list(APPEND defines -DCLASS_ARCHIVE_TRAINING=${arg_TRAINING_OPTION})
     endif()
   endif()
+  set(uninstallers ${work}/uninstall.exe)
+  if(signing)
+    list(APPEND uninstallers ${work}/signed-uninstall.exe)
+  endif()
   add_custom_command(OUTPUT ${packed}
-    BYPRODUCTS ${work}/uninstall.exe
+    BYPRODUCTS ${uninstallers}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
-    COMMAND ${MAKENSIS} -V2 -WX ${defines} ${script}
-    DEPENDS ${script} ${PROJECT_SOURCE_DIR}/installer/class_archive.nsh ${icon} corvane ${launcher} corvane_app_jar corvane_incoming_jar
-            ${app_jar} ${incoming_jar} ${arg_RUNTIME_DEPENDS}
+    COMMAND ${MAKENSIS} -V2 -WX -INPUTCHARSET UTF8 ${defines} ${script}
+    DEPENDS ${script} ${installer}/class_archive.nsh ${icon} corvane ${launcher} ${application}
+            corvane_setup_bitmaps ${bitmaps}/wizard.bmp ${bitmaps}/header.bmp
+            ${arg_RUNTIME_DEPENDS} ${signing_depends}
     COMMENT "Packing ${arg_OUTPUT}"
     VERBATIM)
 
@@ -99,3 +170,24 @@ function(corvane_add_installer target)
   endif()
   add_custom_target(${target} ALL DEPENDS ${arg_OUTPUT})
 endfunction()
+
+# The pictures of the setup's pages, drawn once per build tree from the icon's artwork
+# (resources/icon/make_icon.py): the Welcome and Finish pages' side picture and the
+# other pages' header picture.
+function(corvane_add_setup_bitmaps)
+  if(TARGET corvane_setup_bitmaps)
+    return()
+  endif()
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(folder ${PROJECT_BINARY_DIR}/setup-bitmaps)
+  set(wizard ${folder}/wizard.bmp)
+  set(header ${folder}/header.bmp)
+  set(draw ${PROJECT_SOURCE_DIR}/resources/icon/make_icon.py)
+  add_custom_command(OUTPUT ${wizard} ${header}
+    COMMAND ${Python3_EXECUTABLE} ${draw} --setup-bitmaps ${folder}
+    DEPENDS ${draw}
+    COMMENT "Drawing the setup's pictures"
+    VERBATIM)
+  add_custom_target(corvane_setup_bitmaps DEPENDS ${wizard} ${header})
+endfunction()
+corvane_add_setup_bitmaps()

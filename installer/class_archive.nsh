@@ -18,9 +18,9 @@
 ;                                   itself (default -Dcorvane.training=true)
 ; Without CLASS_ARCHIVE nothing is recorded.
 ;
-; Used by corvane.nsi: RecordClassArchive after the boot file is written, the lines
-; of $ClassArchiveLines at the end of the boot file, REMOVE_CLASS_ARCHIVE with the
-; other program files.
+; Included by corvane.nsi after its languages. Used there: RecordClassArchive after
+; the boot file is written, the lines of $ClassArchiveLines at the end of the boot
+; file, REMOVE_CLASS_ARCHIVE with the other program files.
 
 !define CLASS_ARCHIVE_JSA "corvane.jsa"
 !define CLASS_ARCHIVE_AOT "corvane.aot"
@@ -60,6 +60,32 @@ Var ClassArchiveLines
 !define /ifndef CLASS_ARCHIVE_SECONDS 60
 !define /ifndef CLASS_ARCHIVE_TRAINING "-Dcorvane.training=true"
 
+; The recording's texts, in the setup's languages. $R0: the archive, $R2: the reason
+; or the code, $R3: the size.
+LangString ArchiveRecording ${LANG_ENGLISH} "Recording the class-data archive $R0"
+LangString ArchiveRecording ${LANG_GERMAN} "Das Klassendatenarchiv $R0 wird aufgezeichnet"
+LangString ArchiveTooLong ${LANG_ENGLISH} \
+    "the recording did not end within ${CLASS_ARCHIVE_SECONDS} seconds"
+LangString ArchiveTooLong ${LANG_GERMAN} \
+    "die Aufzeichnung endete nicht innerhalb von ${CLASS_ARCHIVE_SECONDS} Sekunden"
+LangString ArchiveNotStarted ${LANG_ENGLISH} "the launcher could not be started (error $R2)"
+LangString ArchiveNotStarted ${LANG_GERMAN} \
+    "der Starter konnte nicht gestartet werden (Fehler $R2)"
+LangString ArchiveExitCode ${LANG_ENGLISH} "the launcher ended with exit code $R2"
+LangString ArchiveExitCode ${LANG_GERMAN} "der Starter endete mit dem Exitcode $R2"
+LangString ArchiveEmpty ${LANG_ENGLISH} "the Java runtime wrote none"
+LangString ArchiveEmpty ${LANG_GERMAN} "die Java-Laufzeitumgebung hat keines geschrieben"
+LangString ArchiveNotRenamed ${LANG_ENGLISH} "it could not be renamed to $R0"
+LangString ArchiveNotRenamed ${LANG_GERMAN} "es konnte nicht in $R0 umbenannt werden"
+LangString ArchiveRecorded ${LANG_ENGLISH} "Recorded the class-data archive: $R3 bytes"
+LangString ArchiveRecorded ${LANG_GERMAN} "Klassendatenarchiv aufgezeichnet: $R3 Bytes"
+LangString ArchiveMissing ${LANG_ENGLISH} \
+    "No class-data archive: $R2. ${PRODUCT} starts without one."
+LangString ArchiveMissing ${LANG_GERMAN} \
+    "Kein Klassendatenarchiv: $R2. ${PRODUCT} startet ohne."
+LangString ArchiveComment ${LANG_ENGLISH} "No class-data archive: $R2."
+LangString ArchiveComment ${LANG_GERMAN} "Kein Klassendatenarchiv: $R2."
+
 !define WAIT_TIMEOUT 258
 !define CREATE_SUSPENDED 0x4
 !define JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE 0x2000
@@ -67,8 +93,6 @@ Var ClassArchiveLines
 ; 64-bit sizes and offsets of the structures handed to the system.
 !define JOBOBJECT_EXTENDED_LIMIT_INFORMATION_SIZE 144
 !define LIMIT_FLAGS_OFFSET 16
-!define STARTUPINFOW_SIZE 104
-!define PROCESS_INFORMATION_SIZE 24
 
 ; An option whose value is a path, quoted when the path has a blank: the runtime's
 ; command line is split at blanks.
@@ -116,9 +140,9 @@ Function RunBounded
     System::Free $4
 
     ; Started suspended, so that it is in the job before it can start anything.
-    System::Alloc ${STARTUPINFOW_SIZE}
+    System::Alloc ${STARTUPINFO_SIZE}
     Pop $7
-    System::Call '*$7(i ${STARTUPINFOW_SIZE})'
+    System::Call '*$7(i ${STARTUPINFO_SIZE})'
     System::Alloc ${PROCESS_INFORMATION_SIZE}
     Pop $4
     System::Call 'kernel32::CreateProcessW(p 0, w r0, p 0, p 0, i 0, i ${CREATE_SUSPENDED}, p 0, w r1, p r7, p r4) i.r8 ?e'
@@ -182,7 +206,7 @@ Function RecordClassArchive
     StrCpy $R0 "$INSTDIR\${CLASS_ARCHIVE_FILE}"
     StrCpy $R1 "$R0${CLASS_ARCHIVE_PARTIAL_SUFFIX}"
     !insertmacro REMOVE_CLASS_ARCHIVE $INSTDIR
-    DetailPrint "Recording the class-data archive $R0"
+    DetailPrint "$(ArchiveRecording)"
 
     Push "${CLASS_ARCHIVE_RECORD_OPTION}"
     Push $R1
@@ -201,39 +225,39 @@ Function RecordClassArchive
     Call FileSize
     Pop $R3
     ${If} $R2 == "too long"
-        StrCpy $R2 "the recording did not end within ${CLASS_ARCHIVE_SECONDS} seconds"
+        StrCpy $R2 "$(ArchiveTooLong)"
     ${ElseIf} $R2 != "exit 0"
         StrCpy $R3 $R2 12
         ${If} $R3 == "not started "
             StrCpy $R2 $R2 "" 12
-            StrCpy $R2 "the launcher could not be started (error $R2)"
+            StrCpy $R2 "$(ArchiveNotStarted)"
         ${Else}
             StrCpy $R2 $R2 "" 5
-            StrCpy $R2 "the launcher ended with exit code $R2"
+            StrCpy $R2 "$(ArchiveExitCode)"
         ${EndIf}
     ${ElseIf} $R3 <= 0
-        StrCpy $R2 "the Java runtime wrote none"
+        StrCpy $R2 "$(ArchiveEmpty)"
     ${Else}
         ClearErrors
         Rename $R1 $R0
         ${If} ${Errors}
-            StrCpy $R2 "it could not be renamed to $R0"
+            StrCpy $R2 "$(ArchiveNotRenamed)"
         ${Else}
             StrCpy $R2 ""
         ${EndIf}
     ${EndIf}
 
     ${If} $R2 == ""
-        DetailPrint "Recorded the class-data archive: $R3 bytes"
+        DetailPrint "$(ArchiveRecorded)"
         Push "${CLASS_ARCHIVE_USE_OPTION}"
         Push $R0
         Call PathOption
         Pop $R2
         StrCpy $ClassArchiveLines "default_options=$R2$\r$\n"
     ${Else}
-        DetailPrint "No class-data archive: $R2. ${PRODUCT} starts without one."
+        DetailPrint "$(ArchiveMissing)"
         !insertmacro REMOVE_CLASS_ARCHIVE $INSTDIR
-        StrCpy $ClassArchiveLines "# No class-data archive: $R2.$\r$\n"
+        StrCpy $ClassArchiveLines "# $(ArchiveComment)$\r$\n"
     ${EndIf}
     Call WriteBootFile
 FunctionEnd

@@ -178,7 +178,8 @@ def main(argv):
     parser.add_argument("--setup", required=True)
     parser.add_argument("--launcher", required=True)
     parser.add_argument("--packed-launcher")
-    parser.add_argument("--jar", action="append", required=True)
+    parser.add_argument("--jar", action="append", default=[])
+    parser.add_argument("--jar-list", help="a file naming more jars, one path a line")
     parser.add_argument("--uninstaller", required=True)
     parser.add_argument("--runtime")
     parser.add_argument("--commit")
@@ -186,6 +187,10 @@ def main(argv):
     parser.add_argument("--makensis", required=True)
     parser.add_argument("--tool", action="append", default=[])
     arguments = parser.parse_args(argv)
+    if arguments.jar_list:
+        arguments.jar += Path(arguments.jar_list).read_text(encoding="utf-8").splitlines()
+    if not arguments.jar:
+        parser.error("no jar given")
 
     files = [arguments.setup, arguments.launcher]
     if arguments.packed_launcher:

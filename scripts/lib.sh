@@ -20,8 +20,10 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# Maven and the two plugins it needs to compile offline: the library's artifact test.
 build_packages=(cmake make g++ googletest python3 python3-jsonschema default-jdk-headless junit5 git
-                strip-nondeterminism)
+                strip-nondeterminism
+                maven libmaven-resources-plugin-java libmaven-compiler-plugin-java)
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
                   wine64 wine xvfb xauth icoutils nsis osslsigncode openssl python3-xlib
                   # The real-Java window test: the runtime's X11 part, a font, and the
@@ -30,6 +32,8 @@ windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw
 # The sample application's window (the demo, its training start in the tests and the
 # setup's recording, the benchmark) needs the Java runtime with its X11 part, and a font.
 demo_packages=(default-jre fonts-dejavu-core)
+# scripts/screenshots.sh turns the setup's pages into PNG files.
+screenshot_packages=(imagemagick)
 
 # The build's own Wine prefix, quiet, without Mono and Gecko, and without
 # Wine's menu builder: it would copy every Start-menu shortcut the tests make

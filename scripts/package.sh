@@ -2,17 +2,23 @@
 # Builds the setup program for shipping, in a build tree of its own:
 # build/package/corvane-setup.exe.
 #
-#   scripts/package.sh [--runtime FOLDER [--training-option OPTION]]
+#   scripts/package.sh [--app FOLDER] [--runtime FOLDER [--training-option OPTION]]
 #                      [--certificate CERT.pem --key KEY.pem [--password-file FILE]
 #                       [--timestamp URL] | --signatures FOLDER [--ca-file CA.pem]]
 #
+#   --app            the application's jars: one of them holds the main class
+#                    com.qel.corvane.Corvane; a classpath.txt in FOLDER lists
+#                    them in class path order (else they go in name order);
+#                    corvane-incoming.jar is added unless a jar holds it. Without
+#                    it, the sample application is packed
 #   --runtime        a Java runtime for Windows (the folder holding bin\javaw.exe),
 #                    installed as <install>\jre and named in the boot file; without
 #                    it the launcher looks for javaw on the user's machine. Its
 #                    release file decides the class-data archive recorded at install
 #                    time
 #   --training-option  the application's option for a start that ends by itself,
-#                    with which the archive is recorded (default -Dcorvane.training=true)
+#                    with which the archive is recorded (default for the sample
+#                    -Dcorvane.training=true; with --app, no archive without it)
 #   --certificate    the code-signing certificate (PEM, followed by its chain) and
 #   --key            its private key (PEM): corvane.exe is signed before it is
 #                    packed, the setup program after
@@ -20,8 +26,8 @@
 #   --timestamp      an RFC 3161 time-stamp server, so that the signatures stay
 #                    valid after the certificate expires
 #   --signatures     instead of signing, attach a release's signatures from FOLDER
-#                    (corvane.exe.p7s, corvane-setup.exe.p7s): rebuilds a signed
-#                    release byte for byte, to check it against these sources
+#                    (its signatures/ folder): rebuilds a signed release byte for
+#                    byte, to check it against these sources
 #   --ca-file        the authority the signatures' chain leads to, when the system
 #                    does not trust it
 #
@@ -31,13 +37,14 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
 
-usage() { sed -n '2,31s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+usage() { sed -n '2,36s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 absolute() { [ -z "$1" ] || realpath -e "$1"; }
 
-runtime="" training_option="" certificate="" key="" password_file="" timestamp="" signatures="" ca_file=""
+app="" runtime="" training_option="" certificate="" key="" password_file="" timestamp="" signatures="" ca_file=""
 while [ $# -gt 0 ]; do
     [ $# -ge 2 ] || usage
     case $1 in
+        --app) app=$(absolute "$2") ;;
         --runtime) runtime=$(absolute "$2") ;;
         --training-option) training_option=$2 ;;
         --certificate) certificate=$(absolute "$2") ;;
@@ -54,6 +61,10 @@ if { [ -n "$certificate" ] && [ -z "$key" ]; } || { [ -z "$certificate" ] && [ -
     echo "package.sh: --certificate and --key go together" >&2
     exit 2
 fi
+if [ -n "$app" ] && [ ! -d "$app" ]; then
+    echo "package.sh: $app is not a folder" >&2
+    exit 2
+fi
 if [ -n "$certificate" ] && [ -n "$signatures" ]; then
     echo "package.sh: sign with --certificate, or attach --signatures, not both" >&2
     exit 2
@@ -67,7 +78,7 @@ ensure_packages "${build_packages[@]}" "${windows_packages[@]}"
 
 build="$repo_root/build/package"
 cmake -S . -B "$build" --toolchain "$repo_root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DCORVANE_BUNDLED_RUNTIME="$runtime" -DCORVANE_TRAINING_OPTION="$training_option" \
+    -DCORVANE_APP_FOLDER="$app" -DCORVANE_BUNDLED_RUNTIME="$runtime" -DCORVANE_TRAINING_OPTION="$training_option" \
     -DCORVANE_SIGN_CERTIFICATE="$certificate" -DCORVANE_SIGN_KEY="$key" \
     -DCORVANE_SIGN_PASSWORD_FILE="$password_file" -DCORVANE_SIGN_TIMESTAMP_URL="$timestamp" \
     -DCORVANE_SIGNATURES="$signatures" -DCORVANE_SIGNATURES_CA="$ca_file" >/dev/null
@@ -75,14 +86,17 @@ cmake --build "$build" -j2 --target corvane_installer
 
 setup="$build/corvane-setup.exe"
 echo "$setup: $(stat -c %s "$setup") bytes"
-echo "  runtime:   ${runtime:-none, the launcher looks for javaw}"
-if [ -n "$runtime" ]; then
+echo "  application: ${app:-the sample application}"
+echo "  runtime:     ${runtime:-none, the launcher looks for javaw}"
+if [ -n "$runtime" ] && [ -n "$app" ] && [ -z "$training_option" ]; then
+    echo "  class-data archive recorded at install time: none (no --training-option for the application)"
+elif [ -n "$runtime" ]; then
     echo "  class-data archive recorded at install time: $(cmake -DRUNTIME="$runtime" -P cmake/ClassArchive.cmake 2>&1)"
 fi
 if [ -n "$signatures" ]; then
-    echo "  signed by: the signatures in $signatures"
+    echo "  signed by:   the signatures in $signatures"
 else
-    echo "  signed by: ${certificate:-nobody, unsigned}"
+    echo "  signed by:   ${certificate:-nobody, unsigned}"
 fi
 
 # What the release holds, beside the setup, and the signatures a user needs to rebuild
@@ -90,10 +104,7 @@ fi
 cmake --build "$build" -j2 --target corvane_release_manifest >/dev/null
 rm -rf "$build/signatures"
 if [ -n "$certificate" ]; then
-    mkdir "$build/signatures"
-    osslsigncode extract-signature -in "$build/installer/corvane_installer/corvane.exe" \
-        -out "$build/signatures/corvane.exe.p7s" >/dev/null
-    osslsigncode extract-signature -in "$setup" -out "$build/signatures/corvane-setup.exe.p7s" >/dev/null
+    sh installer/extract_signatures.sh "$build/installer/corvane_installer" "$setup" "$build/signatures"
 fi
-echo "  contents:  $build/SHA256SUMS, $build/corvane.cdx.json"
-[ -z "$certificate" ] || echo "  signatures: $build/signatures"
+echo "  contents:    $build/SHA256SUMS, $build/corvane.cdx.json"
+[ -z "$certificate" ] || echo "  signatures:  $build/signatures"

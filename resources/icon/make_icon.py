@@ -10,6 +10,7 @@ editing this file and running it again:
     python3 resources/icon/make_icon.py                  # writes resources/corvane.ico
     python3 resources/icon/make_icon.py --preview p.png  # writes only a preview sheet
     python3 resources/icon/make_icon.py --check          # fails if corvane.ico is stale
+    python3 resources/icon/make_icon.py --setup-bitmaps DIR   # the setup's page pictures
 
 Only the standard library is used. The output is the same, byte for byte, on
 every run.
@@ -727,6 +728,66 @@ def preview(images):
     return png(width, height, rows, 2)
 
 
+# ---------------------------------------------------------------------------
+# The setup's pictures, 24-bit bitmaps in the sizes its pages show them at: the
+# side picture of the Welcome and Finish pages, the icon on a dark ground, and
+# the header picture of the other pages, the icon at the right on white.
+
+WIZARD_SIZE = (164, 314)
+HEADER_SIZE = (150, 57)
+WIZARD_ICON = 128
+HEADER_ICON = 48
+WIZARD_TOP = (34, 37, 56)
+WIZARD_BOTTOM = RAVEN_DARK
+WHITE = (255, 255, 255)
+
+
+def bmp24(width, height, pixel):
+    """A bottom-up 24-bit bitmap file; pixel(x, y) gives (red, green, blue)."""
+    stride = (width * 3 + 3) // 4 * 4
+    data = bytearray()
+    for y in reversed(range(height)):
+        row = bytearray()
+        for x in range(width):
+            r, g, b = pixel(x, y)
+            row += bytes((b, g, r))
+        data += row + bytes(stride - len(row))
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    head = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(data), 0, 0, 14 + len(info))
+    return head + info + bytes(data)
+
+
+def over(ground, rgba, left, top):
+    """ground(x, y) with the RGBA image laid over it at (left, top)."""
+    size = len(rgba)
+
+    def pixel(x, y):
+        below = ground(x, y)
+        if not (left <= x < left + size and top <= y < top + size):
+            return below
+        r, g, b, a = rgba[y - top][x - left]
+        return tuple((v * a + w * (255 - a) + 127) // 255 for v, w in zip((r, g, b), below))
+
+    return pixel
+
+
+def setup_bitmaps(folder):
+    os.makedirs(folder, exist_ok=True)
+    width, height = WIZARD_SIZE
+
+    def dark(x, y):
+        return tuple(to_byte(v) for v in mix(WIZARD_TOP, WIZARD_BOTTOM, y / (height - 1)))
+
+    wizard = over(dark, render(WIZARD_ICON), (width - WIZARD_ICON) // 2, 40)
+    with open(os.path.join(folder, "wizard.bmp"), "wb") as f:
+        f.write(bmp24(width, height, wizard))
+    width, height = HEADER_SIZE
+    header = over(lambda x, y: WHITE, render(HEADER_ICON), width - HEADER_ICON - 4,
+                  (height - HEADER_ICON) // 2)
+    with open(os.path.join(folder, "header.bmp"), "wb") as f:
+        f.write(bmp24(width, height, header))
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--ico", help="the .ico file to write (default: resources/corvane.ico, "
@@ -734,7 +795,12 @@ def main(argv):
     parser.add_argument("--preview", help="write a PNG sheet of all images here")
     parser.add_argument("--check", action="store_true",
                         help="write nothing; fail if resources/corvane.ico is not what this draws")
+    parser.add_argument("--setup-bitmaps", metavar="FOLDER",
+                        help="write only the setup's wizard.bmp and header.bmp into FOLDER")
     args = parser.parse_args(argv)
+    if args.setup_bitmaps:
+        setup_bitmaps(args.setup_bitmaps)
+        return 0
 
     images = build()
     icon = ico(images)

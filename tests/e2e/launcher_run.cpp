@@ -82,7 +82,9 @@ private:
     HGDIOBJ previous_ = nullptr;
 };
 
-Pixels screenPixels(const RECT& area) {
+}  // namespace
+
+std::vector<std::uint32_t> screenPixels(const RECT& area) {
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (width <= 0 || height <= 0) return {};
     PixelCanvas canvas(width, height);
@@ -91,6 +93,8 @@ Pixels screenPixels(const RECT& area) {
     ::ReleaseDC(nullptr, screen);
     return canvas.colours();
 }
+
+namespace {
 
 Pixels iconPixels(HICON icon, int width, int height, std::uint32_t background) {
     PixelCanvas canvas(width, height);

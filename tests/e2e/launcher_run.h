@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ private:
     HANDLE process_ = nullptr;
     DWORD processId_ = 0;
 };
+
+// The colours (0xRRGGBB) of a part of the screen, row by row from the top.
+std::vector<std::uint32_t> screenPixels(const RECT& area);
 
 // Reads a message box once its text and buttons are in place.
 SeenBox readBox(HWND box);

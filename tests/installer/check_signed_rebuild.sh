@@ -1,9 +1,10 @@
 #!/bin/sh
 # A signed file is the file as built and its signature, nothing more:
 #  - the signed launcher without its signature is the launcher as built;
-#  - the signatures taken from the signed launcher and the signed setup, attached
-#    to a setup built here (corvane_test_setup_from_signatures), give the signed
-#    launcher's and setup's bytes again: what a user does to check a release;
+#  - the signatures taken from the signed setup and from everything signed in it
+#    (launcher, uninstaller, the runtime's program), attached to a setup built here
+#    (corvane_test_setup_from_signatures), give the signed files' bytes again: what
+#    a user does to check a release;
 #  - a signature is refused on bytes it was not made for.
 #
 #   check_signed_rebuild.sh BUILD_DIR INSTALLER_TESTS_DIR CA.pem
@@ -23,7 +24,7 @@ $compare "$build" "$scratch" corvane.exe || status=1
 
 echo "== signatures attached to a setup built here"
 $compare "$tests/corvane_test_setup" "$tests/corvane_test_setup_from_signatures" \
-    corvane.exe uninstall.exe || status=1
+    corvane.exe uninstall.exe signed-uninstall.exe runtime/bin/javaw.exe || status=1
 $compare "$tests" "$tests/from-signatures" corvane-setup-test.exe || status=1
 
 echo "== the setup's signature on the launcher's bytes"

@@ -10,6 +10,9 @@
 #include <type_traits>
 #include <vector>
 
+// Exported by user32 for the shell, but not in the headers.
+extern "C" __declspec(dllimport) BOOL WINAPI SetShellWindow(HWND window);
+
 namespace corvane::setup_tests {
 
 namespace {
@@ -146,6 +149,39 @@ std::wstring allUsersProgramsFolder() {
     wchar_t folder[MAX_PATH] = {};
     ::SHGetFolderPathW(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, folder);
     return folder;
+}
+
+std::wstring allUsersDesktopFolder() {
+    wchar_t folder[MAX_PATH] = {};
+    ::SHGetFolderPathW(nullptr, CSIDL_COMMON_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, folder);
+    return folder;
+}
+
+bool waitUntilTheApplicationHasEnded() {
+    // The launcher's single-instance mutex (launcher/instance_guard.h).
+    const wchar_t* const mutex = L"Global\\{6F1D2A94-3C7B-4E58-A0D2-9B4C71E3F5A8}";
+    const ULONGLONG deadline = ::GetTickCount64() + kWaitMilliseconds;
+    for (;;) {
+        const win32::UniqueHandle running(::OpenMutexW(SYNCHRONIZE, FALSE, mutex));
+        if (!running.valid()) return true;
+        if (::GetTickCount64() >= deadline) return false;
+        ::Sleep(20);
+    }
+}
+
+ShellWindowStandIn::ShellWindowStandIn()
+    : window_(::CreateWindowExW(0, L"STATIC", L"desktop shell", WS_POPUP, 0, 0, 1, 1, nullptr,
+                                nullptr, nullptr, nullptr)) {
+    if (window_ != nullptr) ::SetShellWindow(window_);
+}
+
+// Destroying the shell's window leaves the desktop without one again.
+ShellWindowStandIn::~ShellWindowStandIn() {
+    if (window_ != nullptr) ::DestroyWindow(window_);
+}
+
+bool ShellWindowStandIn::installed() const {
+    return window_ != nullptr && ::GetShellWindow() == window_;
 }
 
 std::optional<DWORD> runWithDescendants(const std::wstring& commandLine) {

@@ -26,8 +26,28 @@ struct Shortcut {
     int iconIndex = -1;
 };
 Shortcut readShortcut(const std::wstring& path);
-// The Start menu's programs folder for all users.
+// The Start menu's programs folder and the desktop folder for all users.
 std::wstring allUsersProgramsFolder();
+std::wstring allUsersDesktopFolder();
+
+// Waits (up to two minutes) until no launcher runs any more: the launcher's
+// mutex is gone. Gives whether it went.
+bool waitUntilTheApplicationHasEnded();
+
+// A window of this process made the desktop shell's window for the object's
+// lifetime, as Explorer's is on a Windows desktop: a program that asks for the
+// shell's window (GetShellWindow) finds this one.
+class ShellWindowStandIn {
+  public:
+    ShellWindowStandIn();
+    ShellWindowStandIn(const ShellWindowStandIn&) = delete;
+    ShellWindowStandIn& operator=(const ShellWindowStandIn&) = delete;
+    ~ShellWindowStandIn();
+    bool installed() const;
+
+  private:
+    HWND window_;
+};
 
 // Runs a whole command line, as the system's list of programs runs an
 // uninstall command, and waits until it and every process it started have

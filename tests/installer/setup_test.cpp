@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,8 @@ const std::wstring kAotFolder = L"C:\\Corvane-AOT";
 // Without blanks and in ASCII: Java 17 records the application's jars into an archive
 // only from such a folder (see TheRealApplicationReceivesDocumentsOpenedThroughTheShell).
 const std::wstring kAsciiFolder = L"C:\\Andere\\Corvane";
+const std::wstring kDefaultFolder = L"C:\\Program Files\\Corvane";
+const std::wstring kTypedFolder = L"C:\\Corvane Typed";
 
 const std::wstring kExtensionKey = L"Software\\Classes\\.corvanedoc";
 const std::wstring kDocumentClassKey = L"Software\\Classes\\Corvane.Document";
@@ -88,8 +91,16 @@ std::wstring plainSetup() { return testsDirectory() + L"\\corvane-setup-plain.ex
 std::wstring aotSetup() { return testsDirectory() + L"\\corvane-setup-aot.exe"; }
 // Unsigned, with the bridge to the host's JVM as its runtime.
 std::wstring realJavaSetup() { return testsDirectory() + L"\\corvane-setup-real-java.exe"; }
+// Unsigned, with the bridge as its runtime and a shipper's own application
+// (shipped_app/) instead of the sample.
+std::wstring shippedAppSetup() { return testsDirectory() + L"\\corvane-setup-shipped-app.exe"; }
 std::wstring signedLauncher() { return testsDirectory() + L"\\corvane_test_setup\\corvane.exe"; }
+// The test runtime's javaw.exe as the signed setup packs it: signed.
+std::wstring signedRuntimeJava() {
+    return testsDirectory() + L"\\corvane_test_setup\\runtime\\bin\\javaw.exe";
+}
 std::wstring shortcutPath() { return allUsersProgramsFolder() + L"\\Corvane.lnk"; }
+std::wstring desktopShortcutPath() { return allUsersDesktopFolder() + L"\\Corvane.lnk"; }
 std::wstring documentsFolder() { return testsDirectory() + L"\\documents"; }
 std::wstring dataFolder() { return e2e::appDataFolder() + L"\\.corvane"; }
 
@@ -121,12 +132,14 @@ class Setup : public testing::Test {
     static void cleanMachine() {
         for (const std::wstring& folder :
              {std::wstring(L"C:\\Programme"), kLastLatin1Folder, kEarlierFolder, kAotFolder,
-              std::wstring(L"C:\\Andere"), documentsFolder(), dataFolder()})
+              std::wstring(L"C:\\Andere"), kDefaultFolder, kTypedFolder, documentsFolder(),
+              dataFolder()})
             removeTree(folder);
         for (const RefusedFolder& refused : kRefusedFolders) removeTree(refused.folder);
         for (const std::wstring& key : {kExtensionKey, kDocumentClassKey, kUninstallKey})
             removeMachineKey(key);
         removeTree(shortcutPath());
+        removeTree(desktopShortcutPath());
     }
 
     static std::wstring document(const std::wstring& name, const std::string& bytes) {
@@ -139,6 +152,19 @@ class Setup : public testing::Test {
         for (const std::wstring& key : {kExtensionKey, kDocumentClassKey, kUninstallKey})
             EXPECT_FALSE(machineKeyExists(key)) << key;
         EXPECT_FALSE(exists(shortcutPath()));
+        EXPECT_FALSE(exists(desktopShortcutPath()));
+    }
+
+    // The shortcut as the setup makes it: the launcher, started in the installation.
+    static void expectShortcutToTheLauncher(const std::wstring& path, const std::wstring& folder) {
+        const std::wstring launcher = folder + L"\\bin\\corvane.exe";
+        const Shortcut shortcut = readShortcut(path);
+        ASSERT_TRUE(shortcut.loaded) << path;
+        EXPECT_EQ(shortcut.target, launcher);
+        EXPECT_EQ(shortcut.arguments, L"");
+        EXPECT_EQ(shortcut.workingFolder, folder);
+        EXPECT_EQ(shortcut.iconFile, launcher);
+        EXPECT_EQ(shortcut.iconIndex, 0);
     }
 };
 
@@ -155,7 +181,7 @@ TEST_F(Setup, SilentInstallLaysOutTheFolderAndRegistersTheApplication) {
         {L"bin\\corvane.exe", signedLauncher()},
         {L"lib\\corvane-app.jar", build + L"\\java\\corvane-app.jar"},
         {L"lib\\corvane-incoming.jar", build + L"\\java\\corvane-incoming.jar"},
-        {L"jre\\bin\\javaw.exe", build + L"\\tests\\tools\\javaw.exe"},
+        {L"jre\\bin\\javaw.exe", signedRuntimeJava()},
     };
     for (const auto& file : files) {
         const std::string bytes = readBytes(kFolder + L"\\" + file.installed);
@@ -177,6 +203,7 @@ TEST_F(Setup, SilentInstallLaysOutTheFolderAndRegistersTheApplication) {
         {kUninstallKey, L"DisplayName", L"Corvane"},
         {kUninstallKey, L"DisplayVersion", L"2.0.0.0"},
         {kUninstallKey, L"Publisher", L"Corvane"},
+        {kUninstallKey, L"URLInfoAbout", L"https://corvane.example.com/"},
         {kUninstallKey, L"DisplayIcon", launcher + L",0"},
         {kUninstallKey, L"InstallLocation", kFolder},
         {kUninstallKey, L"UninstallString", uninstaller},
@@ -190,13 +217,9 @@ TEST_F(Setup, SilentInstallLaysOutTheFolderAndRegistersTheApplication) {
     // Kilobytes: the launcher alone takes more than 100.
     EXPECT_GT(machineNumber(kUninstallKey, L"EstimatedSize").value_or(0), 100u);
 
-    const Shortcut shortcut = readShortcut(shortcutPath());
-    ASSERT_TRUE(shortcut.loaded);
-    EXPECT_EQ(shortcut.target, launcher);
-    EXPECT_EQ(shortcut.arguments, L"");
-    EXPECT_EQ(shortcut.workingFolder, kFolder);
-    EXPECT_EQ(shortcut.iconFile, launcher);
-    EXPECT_EQ(shortcut.iconIndex, 0);
+    expectShortcutToTheLauncher(shortcutPath(), kFolder);
+    // The desktop shortcut is the user's choice on the components page, off unless chosen.
+    EXPECT_FALSE(exists(desktopShortcutPath()));
 }
 
 TEST_F(Setup, WithoutABundledRuntimeTheBootFileNamesNone) {
@@ -433,6 +456,42 @@ TEST_F(Setup, TheRealApplicationReceivesDocumentsOpenedThroughTheShell) {
     }
 }
 
+// A shipper's own application, packed from its folder: the setup installs its
+// jars and the library, names them in the class path order of its
+// classpath.txt, and a document opened through the shell starts it with that
+// class path and reaches it.
+TEST_F(Setup, TheShippersOwnApplicationStartsWithItsClassPath) {
+    ASSERT_EQ(install(shippedAppSetup(), kFolder).exitCode, 0u);
+    const std::string installedBoot =
+        "# Written by the Corvane setup for this folder.\r\n"
+        "install_dir=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\r\n"
+        "jrehome=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\\jre\r\n"
+        "lib-classpath=lib\\ledger.jar;lib\\books.jar;lib\\corvane-incoming.jar\r\n";
+    const std::wstring boot = kFolder + L"\\corvane.boot";
+    ASSERT_EQ(readBytes(boot), installedBoot);
+    EXPECT_FALSE(exists(kFolder + L"\\lib\\corvane-app.jar"));
+    // Where the application writes its report, as a shipper's own option.
+    writeBytes(boot, installedBoot + "default_options=-Dledger.report=ledger.txt\r\n");
+    const std::wstring report = kFolder + L"\\ledger.txt";
+
+    const ShellOpen application(document(L"Kassenbuch 2026.corvanedoc", "opening balance"));
+    ASSERT_TRUE(application.started());
+    EXPECT_EQ(application.waitForExit(), 0u);
+
+    const e2e::ApplicationReport received = e2e::readApplicationReport(report);
+    EXPECT_EQ(received.lastLine(), "ended");
+    const std::string lib = u8"/Anwendungen f\u00fcr B\u00fcro/Corvane/lib/";
+    const std::vector<std::string> classPath = received.values("class-path");
+    const std::vector<std::string> jars = {"ledger.jar", "books.jar", "corvane-incoming.jar"};
+    ASSERT_EQ(classPath.size(), jars.size());
+    for (size_t i = 0; i < jars.size(); ++i)
+        EXPECT_TRUE(e2e::endsWith(classPath[i], lib + jars[i])) << classPath[i];
+    EXPECT_TRUE(e2e::endsWith(received.value("main-from"), lib + "ledger.jar"));
+    EXPECT_TRUE(e2e::endsWith(received.value("ledger-from"), lib + "books.jar"));
+    EXPECT_TRUE(e2e::endsWith(received.value("library-from"), lib + "corvane-incoming.jar"));
+    EXPECT_EQ(received.values("document"), std::vector<std::string>{"Kassenbuch 2026.corvanedoc"});
+}
+
 // The uninstall command from the list of installed programs, run as that list
 // runs it, with the uninstaller's hand-over to its copy waited for.
 TEST_F(Setup, UninstallRemovesWhatTheSetupWroteAndKeepsTheUsersData) {
@@ -581,13 +640,125 @@ TEST_F(Setup, RefusesAFolderThatCannotBeUsedAndInstallsNothing) {
     }
 }
 
+// The pages' titles and main buttons, in English.
+const std::wstring kWelcome = L"Welcome to Corvane Setup";
+const std::wstring kChooseFolder = L"Choose Install Location";
+const std::wstring kChooseComponents = L"Choose Components";
+const std::wstring kCompleting = L"Completing Corvane Setup";
+const std::wstring kNext = L"&Next >";
+const std::wstring kInstall = L"&Install";
+const std::wstring kFinish = L"&Finish";
+const std::wstring kRun = L"&Run Corvane";
+
+// The foot of the inner pages names the product and its version, never the
+// tool that made the setup; the Welcome and Finish pages have no foot.
+void expectOurOwnBranding(const std::vector<std::wstring>& texts, bool innerPage) {
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), L"Corvane 2.0.0.0") > 0, innerPage);
+    for (const std::wstring& text : texts)
+        EXPECT_EQ(text.find(L"Nullsoft"), std::wstring::npos) << text;
+}
+
+// From the Welcome page to the folder page.
+bool toFolderPage(const SetupPages& setup) {
+    if (!setup.waitForPage(kWelcome, kNext)) return false;
+    setup.press(IDOK);
+    return setup.waitForPage(kChooseFolder, kNext);
+}
+
+// From the folder page, with this folder, through the components and the
+// installation to the Finish page.
+bool installFromFolderPage(const SetupPages& setup, const std::wstring& folder) {
+    if (!setup.enterFolder(folder)) return false;
+    setup.press(IDOK);
+    if (!setup.waitForPage(kChooseComponents, kInstall)) return false;
+    setup.press(IDOK);
+    return setup.waitForPage(kCompleting, kFinish);
+}
+
+// A setup with its pages as a user meets it: Welcome, the folder, the
+// components (the Start-menu shortcut ticked, the desktop shortcut not), the
+// installation, and Finish with "Run Corvane" ticked, which starts the
+// application from the installation once the setup ends. The setup runs with
+// administrator rights and starts it with the rights of the desktop shell's
+// process; without a desktop shell (as under Wine) it starts it itself. Wine
+// runs every process with full rights and starts a process as it would without
+// a token, so what is checked for the shell's case is that the way through
+// the shell's token works: the application starts.
+TEST_F(Setup, WithItsPagesTheSetupInstallsWhatTheUserChoseAndStartsTheApplication) {
+    const struct {
+        const char* name;
+        bool desktopShell;
+        bool desktopShortcut;
+    } cases[] = {
+        {"no desktop shell, the components as offered", false, false},
+        {"a desktop shell, the desktop shortcut chosen too", true, true},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanMachine();
+        RecordedJava java;
+        std::optional<ShellWindowStandIn> shell;
+        if (c.desktopShell) {
+            shell.emplace();
+            ASSERT_TRUE(shell->installed());
+        } else {
+            ASSERT_EQ(::GetShellWindow(), nullptr);
+        }
+        SetupPages setup(testSetup(), L"", testsDirectory());
+
+        ASSERT_TRUE(setup.waitForPage(kWelcome, kNext));
+        expectOurOwnBranding(setup.texts(), false);
+        if (first) setup.capture(L"setup-welcome");
+        setup.press(IDOK);
+
+        ASSERT_TRUE(setup.waitForPage(kChooseFolder, kNext));
+        EXPECT_EQ(setup.folderField(), kDefaultFolder);
+        ASSERT_TRUE(setup.enterFolder(kFolder));
+        setup.press(IDOK);
+
+        ASSERT_TRUE(setup.waitForPage(kChooseComponents, kInstall));
+        EXPECT_EQ(setup.components(),
+                  (std::vector<Component>{{true, true}, {true, false}, {false, false}}));
+        expectOurOwnBranding(setup.texts(), true);
+        if (first) setup.capture(L"setup-components");
+        if (c.desktopShortcut) {
+            ASSERT_TRUE(setup.toggleComponent(2));
+        }
+        setup.press(IDOK);
+
+        ASSERT_TRUE(setup.waitForPage(kCompleting, kFinish));
+        EXPECT_EQ(setup.checkBox(kRun), true);
+        if (first) setup.capture(L"setup-finish");
+        setup.press(IDOK);
+        EXPECT_EQ(setup.exitCode(), 0u);
+
+        ASSERT_TRUE(java.waitForStart()) << "Run Corvane started nothing";
+        const std::vector<StandInStart> starts = java.starts();
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].module, kFolder + L"\\jre\\bin\\javaw.exe");
+        EXPECT_EQ(starts[0].directory, kFolder);
+        java.release();
+        EXPECT_TRUE(waitUntilTheApplicationHasEnded());
+
+        EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile);
+        expectShortcutToTheLauncher(shortcutPath(), kFolder);
+        if (c.desktopShortcut) {
+            expectShortcutToTheLauncher(desktopShortcutPath(), kFolder);
+        } else {
+            EXPECT_FALSE(exists(desktopShortcutPath()));
+        }
+        first = false;
+    }
+}
+
 // With its pages the setup says why a folder cannot be used, keeps the user on
 // the folder page, and installs once the folder can be used.
 TEST_F(Setup, WithItsPagesTheSetupSaysWhyAFolderCannotBeUsed) {
     const std::wstring cyrillic = kRefusedFolders[0].folder;
     const std::wstring semicolon = kRefusedFolders[3].folder;
     SetupPages setup(testSetup(), L"/D=" + cyrillic, testsDirectory());
-    ASSERT_TRUE(setup.waitForMainButton(L"&Install"));
+    ASSERT_TRUE(toFolderPage(setup));
     EXPECT_EQ(setup.folderField(), cyrillic);
 
     const struct {
@@ -601,7 +772,7 @@ TEST_F(Setup, WithItsPagesTheSetupSaysWhyAFolderCannotBeUsed) {
          L"Its name holds a semicolon, which separates the entries of Java's class path."},
     };
     for (const auto& refusal : refusals) {
-        ASSERT_TRUE(setup.waitForMainButton(L"&Install"));
+        ASSERT_TRUE(setup.waitForPage(kChooseFolder, kNext));
         ASSERT_TRUE(setup.enterFolder(refusal.folder));
         setup.press(IDOK);
         const auto box = setup.answerBox(IDOK);
@@ -614,16 +785,78 @@ TEST_F(Setup, WithItsPagesTheSetupSaysWhyAFolderCannotBeUsed) {
         EXPECT_EQ(box->buttons, std::vector<std::wstring>{L"OK"});
     }
 
-    ASSERT_TRUE(setup.waitForMainButton(L"&Install"));
-    ASSERT_TRUE(setup.enterFolder(kFolder));
-    setup.press(IDOK);
-    ASSERT_TRUE(setup.waitForCompletion());
+    ASSERT_TRUE(setup.waitForPage(kChooseFolder, kNext));
+    ASSERT_TRUE(installFromFolderPage(setup, kFolder));
+    ASSERT_TRUE(setup.setCheckBox(kRun, false));
     setup.press(IDOK);
     EXPECT_EQ(setup.exitCode(), 0u);
     EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile);
     EXPECT_EQ(machineString(kUninstallKey, L"InstallLocation"), kFolder);
     EXPECT_FALSE(exists(cyrillic));
     EXPECT_FALSE(exists(semicolon));
+}
+
+// The folder page offers an earlier installation's folder as it was, and a
+// folder typed with a trailing backslash is installed into under its own name.
+TEST_F(Setup, TheFolderPageTakesFoldersWithoutATrailingBackslash) {
+    ASSERT_EQ(install(testSetup(), kFolder).exitCode, 0u);
+    SetupPages setup(testSetup(), L"", testsDirectory());
+    ASSERT_TRUE(toFolderPage(setup));
+    EXPECT_EQ(setup.folderField(), kFolder);
+
+    ASSERT_TRUE(installFromFolderPage(setup, kTypedFolder + L"\\"));
+    ASSERT_TRUE(setup.setCheckBox(kRun, false));
+    setup.press(IDOK);
+    EXPECT_EQ(setup.exitCode(), 0u);
+    EXPECT_EQ(machineString(kUninstallKey, L"InstallLocation"), kTypedFolder);
+    EXPECT_EQ(readBytes(kTypedFolder + L"\\corvane.boot"),
+              "# Written by the Corvane setup for this folder.\r\n"
+              "install_dir=C:\\Corvane Typed\r\n"
+              "jrehome=C:\\Corvane Typed\\jre\r\n"
+              "lib-classpath=lib\\corvane-app.jar;lib\\corvane-incoming.jar\r\n");
+}
+
+// A silent setup whose /D= NSIS did not take as the folder would install into
+// the default folder without a word; one whose folder took in the options
+// behind it, into a folder no one asked for. Both end with 5 before they write
+// anything.
+TEST_F(Setup, ASilentSetupRefusesAFolderOptionItDidNotTake) {
+    const struct {
+        const char* name;
+        std::wstring arguments;
+    } cases[] = {
+        {"quoted", L"/S \"/D=" + kTypedFolder + L"\""},
+        {"in lower case", L"/S /d=" + kTypedFolder},
+        {"another option behind it", L"/S /D=" + kTypedFolder + L" /NCRC"},
+        {"/S behind it", L"/D=" + kTypedFolder + L" /S"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunOutcome outcome = runSetup(testSetup(), c.arguments);
+        EXPECT_EQ(outcome.exitCode, 5u) << describe(outcome);
+        EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
+        EXPECT_FALSE(exists(kTypedFolder));
+        EXPECT_FALSE(exists(kDefaultFolder));
+        expectNothingInstalled();
+    }
+}
+
+// The uninstaller with its pages: it asks, removes, and says it is done.
+TEST_F(Setup, TheUninstallerWithItsPagesConfirmsRemovesAndFinishes) {
+    ASSERT_EQ(install(testSetup(), kFolder).exitCode, 0u);
+    // _?= keeps the uninstaller from handing over to a copy of itself, so that
+    // its pages are its own; it then leaves itself in the folder.
+    SetupPages uninstaller(kFolder + L"\\uninstall.exe", L"_?=" + kFolder, testsDirectory());
+    ASSERT_TRUE(uninstaller.waitForPage(L"Uninstall Corvane", L"&Uninstall"));
+    uninstaller.capture(L"uninstall-confirm");
+    uninstaller.press(IDOK);
+    ASSERT_TRUE(uninstaller.waitForPage(L"Completing Corvane Uninstall", kFinish));
+    uninstaller.capture(L"uninstall-finish");
+    uninstaller.press(IDOK);
+    EXPECT_EQ(uninstaller.exitCode(), 0u);
+    for (const wchar_t* gone : {L"bin", L"lib", L"jre", L"corvane.boot"})
+        EXPECT_FALSE(exists(kFolder + L"\\" + gone)) << gone;
+    expectNothingInstalled();
 }
 
 // Files in use cannot be replaced: while the application runs (the launcher's
@@ -670,6 +903,67 @@ TEST_F(Setup, WhileTheApplicationRunsNothingIsChanged) {
         EXPECT_TRUE(exists(uninstaller));
         EXPECT_TRUE(machineKeyExists(kUninstallKey));
     }
+
+    java.release();
+    EXPECT_EQ(application.waitForExit(), 0u);
+}
+
+// On a German system (this fixture runs apart, under LC_ALL=de_DE.UTF-8, from
+// which Wine takes each program's language) the setup speaks German: NSIS's
+// own texts and ours. The host has no German locale, so Wine takes file names
+// as ASCII there: these tests keep to ASCII folders and documents.
+class SetupOnAGermanSystem : public Setup {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(::GetUserDefaultUILanguage(), MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN))
+            << "run with LC_ALL=de_DE.UTF-8";
+    }
+};
+
+TEST_F(SetupOnAGermanSystem, ThePagesAndTheSetupsOwnMessagesAreInGerman) {
+    const std::wstring semicolon = kRefusedFolders[3].folder;
+    SetupPages setup(testSetup(), L"/D=" + semicolon, testsDirectory());
+    ASSERT_TRUE(setup.waitForPage(L"Willkommen zur Installation\r\nvon Corvane", L"&Weiter >"));
+    setup.press(IDOK);
+    ASSERT_TRUE(setup.waitForPage(L"Zielverzeichnis ausw\u00e4hlen", L"&Weiter >"));
+    setup.press(IDOK);
+    const auto box = setup.answerBox(IDOK);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->caption, L"Installation von Corvane");
+    EXPECT_EQ(box->text, L"Corvane kann nicht installiert werden in\r\n" + semicolon +
+                             L"\r\n\r\nSein Name enth\u00e4lt ein Semikolon, das die Eintr\u00e4ge "
+                             L"des Java-Klassenpfads trennt.\r\n\r\nBitte w\u00e4hlen Sie einen "
+                             L"anderen Ordner.");
+
+    ASSERT_TRUE(setup.waitForPage(L"Zielverzeichnis ausw\u00e4hlen", L"&Weiter >"));
+    ASSERT_TRUE(setup.enterFolder(kTypedFolder));
+    setup.press(IDOK);
+    ASSERT_TRUE(setup.waitForPage(L"Komponenten ausw\u00e4hlen", L"&Installieren"));
+    const std::vector<std::wstring> texts = setup.texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), L"Corvane 2.0.0.0"), 1);
+    setup.press(IDOK);
+    ASSERT_TRUE(setup.waitForPage(L"Die Installation von Corvane wird abgeschlossen",
+                                  L"&Fertigstellen"));
+    ASSERT_TRUE(setup.setCheckBox(L"Corvane ausf\u00fchren", false));
+    setup.press(IDOK);
+    EXPECT_EQ(setup.exitCode(), 0u);
+    EXPECT_EQ(machineString(kUninstallKey, L"InstallLocation"), kTypedFolder);
+}
+
+TEST_F(SetupOnAGermanSystem, WhileTheApplicationRunsTheSetupAsksInGerman) {
+    RecordedJava java;
+    ASSERT_EQ(install(testSetup(), kTypedFolder).exitCode, 0u);
+    const ShellOpen application(document(L"offen.corvanedoc", "offen"));
+    ASSERT_TRUE(java.waitForStart());
+
+    const RunOutcome outcome = runSetup(testSetup(), L"", IDCANCEL);
+    EXPECT_EQ(outcome.exitCode, 4u) << describe(outcome);
+    ASSERT_EQ(outcome.boxes.size(), 1u) << describe(outcome);
+    EXPECT_EQ(outcome.boxes[0].caption, L"Installation von Corvane");
+    EXPECT_EQ(outcome.boxes[0].text,
+              L"Corvane l\u00e4uft. Seine Dateien k\u00f6nnen nicht ge\u00e4ndert werden, solange "
+              L"es l\u00e4uft.\r\n\r\nSchlie\u00dfen Sie alle Fenster von Corvane und klicken Sie "
+              L"dann auf Wiederholen.");
 
     java.release();
     EXPECT_EQ(application.waitForExit(), 0u);

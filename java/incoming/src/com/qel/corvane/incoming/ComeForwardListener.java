@@ -12,5 +12,10 @@ package com.qel.corvane.incoming;
  */
 @FunctionalInterface
 public interface ComeForwardListener {
+    /**
+     * The user started the launcher again without documents: come to the front.
+     *
+     * @throws Exception anything; it is logged, and the request is not offered again
+     */
     void comeForward() throws Exception;
 }

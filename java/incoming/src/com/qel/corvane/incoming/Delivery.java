@@ -51,6 +51,11 @@ public final class Delivery implements AutoCloseable {
         stop();
     }
 
+    /**
+     * Whether the delivery thread still runs.
+     *
+     * @return false once {@link #stop()} has returned, or the thread has ended otherwise
+     */
     public boolean isRunning() {
         return thread.isAlive();
     }

@@ -13,5 +13,11 @@ package com.qel.corvane.incoming;
  */
 @FunctionalInterface
 public interface DocumentListener {
+    /**
+     * Takes one document.
+     *
+     * @param document the complete document, readable until this method returns
+     * @throws Exception to keep the document and have it offered again later
+     */
     void documentArrived(IncomingDocument document) throws Exception;
 }

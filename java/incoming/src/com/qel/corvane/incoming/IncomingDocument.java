@@ -16,22 +16,38 @@ public final class IncomingDocument {
         this.attempt = attempt;
     }
 
-    /** The file name under which the launcher handed the document over. */
+    /**
+     * The name of the document.
+     *
+     * @return the file name under which the launcher handed the document over
+     */
     public String name() {
         return name;
     }
 
-    /** Where the document can be read; valid only until the listener returns. */
+    /**
+     * Where the document can be read.
+     *
+     * @return the document's file in the working folder, valid only until the listener returns
+     */
     public Path path() {
         return path;
     }
 
-    /** The size in bytes. */
+    /**
+     * The size of the document.
+     *
+     * @return its size in bytes
+     */
     public long size() {
         return size;
     }
 
-    /** 1 on the first offer of this copy, higher when an earlier offer failed. */
+    /**
+     * How often this copy has been offered.
+     *
+     * @return 1 on the first offer of this copy, higher when an earlier offer failed
+     */
     public int attempt() {
         return attempt;
     }

@@ -4,10 +4,12 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.time.Duration;
 import java.util.Arrays;
+import java.util.Locale;
 import java.util.Objects;
 import java.util.function.BiFunction;
 import java.util.function.LongSupplier;
 import java.util.function.Predicate;
+import java.util.function.UnaryOperator;
 
 /**
  * Where to take documents from and how; {@link #start} begins the delivery.
@@ -29,8 +31,12 @@ import java.util.function.Predicate;
  * @see com.qel.corvane.incoming the package description for the rules of delivery
  */
 public final class IncomingDocuments {
+    /** How long a document must stay the same before it counts as complete, unless changed. */
     public static final Duration DEFAULT_SETTLE_TIME = Duration.ofMillis(500);
+
+    /** How often the folder is listed without a reported change, unless changed. */
     public static final Duration DEFAULT_RESCAN_INTERVAL = Duration.ofSeconds(5);
+
     private static final Duration[] DEFAULT_RETRY_DELAYS = {
         Duration.ofSeconds(1), Duration.ofSeconds(5), Duration.ofSeconds(30)
     };
@@ -62,12 +68,23 @@ public final class IncomingDocuments {
         return copy;
     }
 
-    /** The incoming folder of the user this process runs for. */
+    /**
+     * The incoming folder of the user this process runs for.
+     *
+     * @return the documents of {@link #currentUserFolder()}
+     * @throws IllegalStateException on Windows when {@code APPDATA} is not set
+     */
     public static IncomingDocuments ofCurrentUser() {
         return in(currentUserFolder());
     }
 
-    /** Any folder; its working folder is the sibling {@code <name>.claimed}. */
+    /**
+     * Any folder; its working folder is the sibling {@code <name>.claimed}.
+     *
+     * @param folder the incoming folder, which need not exist yet
+     * @return the documents of that folder
+     * @throws IllegalArgumentException when the folder has no parent (a root)
+     */
     public static IncomingDocuments in(Path folder) {
         Path absolute = folder.toAbsolutePath().normalize();
         if (absolute.getParent() == null || absolute.getFileName() == null) {
@@ -77,19 +94,52 @@ public final class IncomingDocuments {
     }
 
     /**
-     * {@code %APPDATA%\.corvane\system\incoming}: the folder the launcher copies into.
+     * The incoming folder of the user this process runs for: {@code
+     * %APPDATA%\.corvane\system\incoming}, the folder the launcher copies into. Where {@code
+     * APPDATA} is not set, outside Windows (an application run from an IDE on a developer's
+     * machine), the same folders below the platform's own folder for a user's application
+     * data: {@code ~/Library/Application Support} on macOS; {@code $XDG_DATA_HOME}, or {@code
+     * ~/.local/share} when that is not set, on Linux and other systems.
      *
-     * @throws IllegalStateException when {@code APPDATA} is not set
+     * @return the folder, which need not exist yet
+     * @throws IllegalStateException on Windows when {@code APPDATA} is not set
      */
     public static Path currentUserFolder() {
-        String appData = System.getenv("APPDATA");
-        if (appData == null || appData.isEmpty()) {
-            throw new IllegalStateException("APPDATA is not set: no incoming folder");
-        }
-        return Paths.get(appData, ".corvane", "system", "incoming");
+        return currentUserFolder(
+                System::getenv, System.getProperty("os.name"), System.getProperty("user.home"));
     }
 
-    /** The folder that the launcher writes into. */
+    /** The rule of {@link #currentUserFolder()} on any environment, system name and home. */
+    static Path currentUserFolder(
+            UnaryOperator<String> environment, String systemName, String userHome) {
+        String appData = environment.apply("APPDATA");
+        if (appData != null && !appData.isEmpty()) {
+            return incomingBelow(Paths.get(appData));
+        }
+        String system = systemName == null ? "" : systemName.toLowerCase(Locale.ROOT);
+        if (system.startsWith("windows")) {
+            throw new IllegalStateException("APPDATA is not set: no incoming folder");
+        }
+        if (system.startsWith("mac")) {
+            return incomingBelow(Paths.get(userHome, "Library", "Application Support"));
+        }
+        // Relative values are to be ignored, as the XDG base directory rules say.
+        String dataHome = environment.apply("XDG_DATA_HOME");
+        if (dataHome != null && !dataHome.isEmpty() && Paths.get(dataHome).isAbsolute()) {
+            return incomingBelow(Paths.get(dataHome));
+        }
+        return incomingBelow(Paths.get(userHome, ".local", "share"));
+    }
+
+    private static Path incomingBelow(Path userData) {
+        return userData.resolve(".corvane").resolve("system").resolve("incoming");
+    }
+
+    /**
+     * The folder that the launcher writes into.
+     *
+     * @return the incoming folder, absolute
+     */
     public Path folder() {
         return folder;
     }
@@ -97,6 +147,8 @@ public final class IncomingDocuments {
     /**
      * The private working folder beside it: documents are moved there before they are
      * delivered, and documents left there by an earlier run are delivered first.
+     *
+     * @return {@code <incoming folder>.claimed}
      */
     public Path claimedFolder() {
         return folder.resolveSibling(folder.getFileName() + ".claimed");
@@ -105,6 +157,9 @@ public final class IncomingDocuments {
     /**
      * How long a document's size and time must have stayed the same before it counts as
      * complete (default {@link #DEFAULT_SETTLE_TIME}).
+     *
+     * @param settleTime more than zero
+     * @return a copy with this settle time
      */
     public IncomingDocuments withSettleTime(Duration settleTime) {
         IncomingDocuments copy = copy();
@@ -115,6 +170,9 @@ public final class IncomingDocuments {
     /**
      * How often the folder is listed although no change was reported (default
      * {@link #DEFAULT_RESCAN_INTERVAL}): the safety net for lost notifications.
+     *
+     * @param rescanInterval more than zero
+     * @return a copy with this interval
      */
     public IncomingDocuments withRescanInterval(Duration rescanInterval) {
         IncomingDocuments copy = copy();
@@ -129,6 +187,9 @@ public final class IncomingDocuments {
      * document whose listener threw is kept at once. A document that cannot be taken at all
      * waits the same delays, and the last one again and again (with no delays, the rescan
      * interval).
+     *
+     * @param delays none negative
+     * @return a copy with these delays
      */
     public IncomingDocuments withRetryDelays(Duration... delays) {
         Duration[] checked = Arrays.copyOf(delays, delays.length);
@@ -176,6 +237,8 @@ public final class IncomingDocuments {
     /**
      * The file by which a launcher started without documents asks the application to come
      * forward: the sibling {@code <name>.come-forward}.
+     *
+     * @return the request file's path, whether or not it exists
      */
     public Path comeForwardRequest() {
         return folder.resolveSibling(folder.getFileName() + ".come-forward");
@@ -186,6 +249,9 @@ public final class IncomingDocuments {
      * once. The folder need not exist yet. Run one delivery per folder at a time. Requests to
      * come forward are removed unreported: see {@link #start(DocumentListener,
      * ComeForwardListener)}.
+     *
+     * @param listener receives the documents, one at a time
+     * @return the running delivery, to stop it when the application ends
      */
     public Delivery start(DocumentListener listener) {
         return start(listener, () -> {});
@@ -195,6 +261,10 @@ public final class IncomingDocuments {
      * As {@link #start(DocumentListener)}, and tells {@code requests} on the same thread
      * whenever the launcher was started again without documents, after the documents that
      * came with the request.
+     *
+     * @param listener receives the documents, one at a time
+     * @param requests told of each request to come forward, once
+     * @return the running delivery, to stop it when the application ends
      */
     public Delivery start(DocumentListener listener, ComeForwardListener requests) {
         Objects.requireNonNull(listener, "listener");

@@ -1,0 +1,60 @@
+#!/bin/sh
+# Builds a small application with Maven against the library's artifact, the way a
+# shipper's build takes it: offline, the library from the build's repository folder
+# alone (checksums required), Maven's plugins from Debian's folder. The application
+# names the library's module, which only the jar's Automatic-Module-Name gives, and
+# runs; then the sources and Javadoc jars are resolved as an IDE fetches them.
+#   check_maven_artifact.sh REPOSITORY WORK
+set -eu
+repository=$(realpath "$1")
+work=$2
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$work"
+mkdir -p "$work"
+cp -R "$here/consumer" "$work/project"
+cd "$work/project"
+local_repository="$work/local-repository"
+
+maven() {
+    log="$work/maven-$1.log"
+    shift
+    # Offline, but file: repositories may be read.
+    if ! mvn --offline --batch-mode --no-transfer-progress -Daether.offline.protocols=file \
+            -Dmaven.repo.local="$local_repository" -Dcorvane.repository="file://$repository" \
+            "$@" >"$log" 2>&1; then
+        echo "mvn $* failed:"
+        cat "$log"
+        exit 1
+    fi
+    if grep -q '^\[WARNING\]' "$log"; then
+        echo "mvn $* warned:"
+        grep '^\[WARNING\]' "$log"
+        exit 1
+    fi
+}
+
+maven compile compile
+resolved="$local_repository/com/qel/corvane/corvane-incoming/2.0.0.0"
+cmp "$repository/com/qel/corvane/corvane-incoming/2.0.0.0/corvane-incoming-2.0.0.0.jar" \
+    "$resolved/corvane-incoming-2.0.0.0.jar"
+
+# Off Windows, without APPDATA, the platform's own data folder.
+folder=$(env -u APPDATA XDG_DATA_HOME="$work/data" java \
+    --module-path "target/classes:$resolved/corvane-incoming-2.0.0.0.jar" \
+    --module com.example.consumer/com.example.consumer.Consumer)
+if [ "$folder" != "$work/data/.corvane/system/incoming" ]; then
+    echo "the application took documents from $folder"
+    exit 1
+fi
+
+maven attachments -Pattachments compile
+for attachment in sources javadoc; do
+    cmp "$repository/com/qel/corvane/corvane-incoming/2.0.0.0/corvane-incoming-2.0.0.0-$attachment.jar" \
+        "$resolved/corvane-incoming-2.0.0.0-$attachment.jar"
+done
+listing() { jar tf "$resolved/corvane-incoming-2.0.0.0-$1.jar"; }
+listing sources | grep -qx 'com/qel/corvane/incoming/IncomingDocuments.java' ||
+    { echo "the sources jar lacks IncomingDocuments.java"; exit 1; }
+listing javadoc | grep -qx 'com/qel/corvane/incoming/IncomingDocuments.html' ||
+    { echo "the Javadoc jar lacks IncomingDocuments.html"; exit 1; }
+echo "Maven built and ran an application against com.qel.corvane:corvane-incoming:2.0.0.0"

@@ -1,0 +1,42 @@
+# The library as a Maven artifact, com.qel.corvane:corvane-incoming:<CORVANE_VERSION>, in
+# a repository folder laid out as "mvn install" lays out a local repository:
+#   build/<preset>/maven-repository/com/qel/corvane/corvane-incoming/<version>/
+#       corvane-incoming-<version>.jar, -sources.jar, -javadoc.jar, .pom
+# each with a .sha1 beside it, so that Maven and Gradle can also use the folder as a
+# remote repository (file://...) without checksum warnings.
+set(maven_repository ${CMAKE_BINARY_DIR}/maven-repository)
+set(artifact_folder ${maven_repository}/com/qel/corvane/corvane-incoming/${CORVANE_VERSION})
+set(artifact ${artifact_folder}/corvane-incoming-${CORVANE_VERSION})
+set(maven_work ${CMAKE_CURRENT_BINARY_DIR}/maven)
+get_target_property(incoming_jar corvane_incoming_jar JAR_FILE)
+
+# Entry times from SOURCE_DATE_EPOCH when the build gives one (a reproducible build).
+set(entry_date)
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  string(TIMESTAMP source_date "%Y-%m-%dT%H:%M:%SZ" UTC)
+  set(entry_date --date=${source_date})
+endif()
+
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/incoming/pom.xml.in ${maven_work}/pom.xml @ONLY)
+
+# Javadoc for every public type and member, without a single warning.
+add_custom_command(OUTPUT ${artifact}.jar ${artifact}-sources.jar ${artifact}-javadoc.jar
+                          ${artifact}.pom
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${maven_work}/javadoc
+  COMMAND ${Java_JAVADOC_EXECUTABLE} -Xdoclint:all -Werror --release 11 -encoding UTF-8 -quiet
+          -notimestamp -d ${maven_work}/javadoc
+          -sourcepath ${CMAKE_CURRENT_SOURCE_DIR}/incoming/src com.qel.corvane.incoming
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${artifact_folder}
+  COMMAND ${CMAKE_COMMAND} -E copy ${incoming_jar} ${artifact}.jar
+  COMMAND ${CMAKE_COMMAND} -E copy ${maven_work}/pom.xml ${artifact}.pom
+  COMMAND ${Java_JAR_EXECUTABLE} --create --file ${artifact}-sources.jar ${entry_date}
+          -C ${CMAKE_CURRENT_SOURCE_DIR}/incoming/src .
+  COMMAND ${Java_JAR_EXECUTABLE} --create --file ${artifact}-javadoc.jar ${entry_date}
+          -C ${maven_work}/javadoc .
+  COMMAND ${CMAKE_COMMAND} -DFOLDER=${artifact_folder}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/maven_checksums.cmake
+  DEPENDS corvane_incoming_jar ${incoming_jar} ${incoming_sources} ${maven_work}/pom.xml
+          ${CMAKE_CURRENT_SOURCE_DIR}/maven_checksums.cmake
+  COMMENT "Laying out corvane-incoming ${CORVANE_VERSION} in ${maven_repository}"
+  VERBATIM)
+add_custom_target(corvane_incoming_maven ALL DEPENDS ${artifact}.jar)

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Takes the README's pictures of the setup's and the uninstaller's pages: the setup
+# tests that walk through the pages save each page as the screen shows it (under Xvfb)
+# when CORVANE_SCREENSHOTS names a folder; here they become PNG files in docs/.
+# Look at each one before committing it.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+cd "$repo_root"
+
+ensure_packages "${build_packages[@]}" "${windows_packages[@]}" "${screenshot_packages[@]}"
+use_wine
+trap stop_wine EXIT
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j2 --target corvane_setup_tests >/dev/null
+
+shots="$repo_root/build/screenshots"
+rm -rf "$shots"
+mkdir -p "$shots"
+(cd build/windows/tests/installer &&
+    CORVANE_SCREENSHOTS=$(windows_path "$shots") xvfb-run -a -s "-screen 0 1024x768x24" \
+        "$repo_root/cmake/wine-run.sh" ./corvane_setup_tests.exe \
+        --gtest_filter='Setup.WithItsPagesTheSetupInstallsWhatTheUserChoseAndStartsTheApplication:Setup.TheUninstallerWithItsPagesConfirmsRemovesAndFinishes' \
+        >"$shots/tests.log" 2>&1) || { tail -20 "$shots/tests.log"; exit 1; }
+
+for bitmap in "$shots"/*.bmp; do
+    name=$(basename "$bitmap" .bmp)
+    # Without the time chunks, the same picture gives the same file.
+    convert "$bitmap" -strip -define png:exclude-chunks=date,time "docs/$name.png"
+    echo "docs/$name.png"
+done
