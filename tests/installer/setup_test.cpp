@@ -813,7 +813,8 @@ TEST_F(Setup, TheFolderPageTakesFoldersWithoutATrailingBackslash) {
               "# Written by the Corvane setup for this folder.\r\n"
               "install_dir=C:\\Corvane Typed\r\n"
               "jrehome=C:\\Corvane Typed\\jre\r\n"
-              "lib-classpath=lib\\corvane-app.jar;lib\\corvane-incoming.jar\r\n");
+              "lib-classpath=lib\\corvane-app.jar;lib\\corvane-incoming.jar\r\n"
+              "default_options=-XX:SharedArchiveFile=\"C:\\Corvane Typed\\corvane.jsa\"\r\n");
 }
 
 // A silent setup whose /D= NSIS did not take as the folder would install into
