@@ -19,6 +19,7 @@ build writes the same bytes.
 import argparse
 import hashlib
 import json
+import os
 import shutil
 import subprocess
 import sys
@@ -165,7 +166,9 @@ def bill(arguments):
 def checksums(folder, paths):
     lines = []
     for path in paths:
-        relative = Path(path).resolve().relative_to(Path(folder).resolve()).as_posix()
+        # Relative to the folder, so that "sha256sum -c" checks them from there; a
+        # shipper's jars may lie outside it.
+        relative = Path(os.path.relpath(Path(path).resolve(), Path(folder).resolve())).as_posix()
         lines.append(f"{sha256(path)}  {relative}\n")
     return "".join(lines)
 

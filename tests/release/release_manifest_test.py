@@ -23,12 +23,14 @@ SIGNED_LAUNCHER_SHA256 = "3e864e2fd000b0de516935226098009fc13e9bb741181d6aa3835d
 APP_JAR_SHA256 = "c8fc24728ff72edc0a8970b7ff17be2b9c1c92f7f97d74d12ec3c4b8b68ef78e"
 INCOMING_JAR_SHA256 = "5e843fe92a057c3a8fb97b3bb2f50a3f672461f13047a77bf7e8522b1832eb51"
 UNINSTALLER_SHA256 = "b6f64912ce5310039e451084901dd4c4e055b3559304800136fb4de5965225b8"
+LEDGER_JAR_SHA256 = "561cf8dccbc0c6d651a002608acde6440510f178a3565a395e6f84ee6b6b3343"
+BOOKS_JAR_SHA256 = "b61fd423095ac295df4ffa2ef759fd44eb5af922ecb022a443c94920f983f6e3"
 
 
 class Release:
     """A build folder of stand-in files, and the manifest written for it."""
 
-    def __init__(self, folder, signed=False, runtime_release=None):
+    def __init__(self, folder, signed=False, runtime_release=None, shipped_jars=False):
         self.folder = Path(folder)
         files = {"corvane-setup.exe": "setup", "corvane.exe": "launcher as built",
                  "java/corvane-app.jar": "app jar", "java/corvane-incoming.jar": "incoming jar",
@@ -43,8 +45,7 @@ class Release:
             (self.folder / tool).chmod(0o755)
         arguments = ["--folder", str(self.folder), "--epoch", "1700000000", "--version", "2.0.0.0",
                      "--setup", self.path("corvane-setup.exe"), "--launcher", self.path("corvane.exe"),
-                     "--jar", self.path("java/corvane-app.jar"),
-                     "--jar", self.path("java/corvane-incoming.jar"),
+                     *self.jar_arguments(shipped_jars),
                      "--uninstaller", self.path("installer/work/uninstall.exe"),
                      "--commit", "5149396f81d69fd81529298c72c1d84e209cbaa0",
                      "--compiler", self.path("compiler"), "--makensis", self.path("makensis"),
@@ -59,6 +60,20 @@ class Release:
         subprocess.run([sys.executable, str(MANIFEST), *arguments], check=True)
         self.sums = (self.folder / "SHA256SUMS").read_text()
         self.bill = json.loads((self.folder / "corvane.cdx.json").read_text())
+
+    def jar_arguments(self, shipped_jars):
+        if not shipped_jars:
+            return ["--jar", self.path("java/corvane-app.jar"),
+                    "--jar", self.path("java/corvane-incoming.jar")]
+        # A shipper's jars lie in a folder of their own, beside the build folder, and
+        # come as the list that installer/application_jars.py writes.
+        app = self.folder.parent / "app"
+        app.mkdir(exist_ok=True)
+        (app / "ledger.jar").write_text("ledger jar")
+        (app / "books.jar").write_text("books jar")
+        listing = f"{app / 'ledger.jar'}\n{app / 'books.jar'}\n{self.path('java/corvane-incoming.jar')}\n"
+        self.write("installer/work/application.jars", listing)
+        return ["--jar-list", self.path("installer/work/application.jars")]
 
     def write(self, name, content):
         path = self.folder / name
@@ -104,6 +119,19 @@ class ReleaseManifest(unittest.TestCase):
         self.assertNotIn("properties", release.component("launcher"))
         self.assertEqual(bill["dependencies"], [{"ref": "setup", "dependsOn": [
             "launcher", "jar:corvane-app.jar", "jar:corvane-incoming.jar", "uninstaller", "runtime"]}])
+
+    def test_a_shippers_jars_from_outside_the_build_folder(self):
+        release = self.release("shipped", shipped_jars=True)
+        self.assertEqual(release.sums,
+                         f"{SETUP_SHA256}  corvane-setup.exe\n"
+                         f"{LAUNCHER_SHA256}  corvane.exe\n"
+                         f"{LEDGER_JAR_SHA256}  ../app/ledger.jar\n"
+                         f"{BOOKS_JAR_SHA256}  ../app/books.jar\n"
+                         f"{INCOMING_JAR_SHA256}  java/corvane-incoming.jar\n"
+                         f"{UNINSTALLER_SHA256}  installer/work/uninstall.exe\n")
+        self.assertEqual(problems(release.bill), [])
+        self.assertEqual([c["name"] for c in release.bill["components"] if c["bom-ref"].startswith("jar:")],
+                         ["ledger.jar", "books.jar", "corvane-incoming.jar"])
 
     def test_what_the_launcher_links_and_the_tools_that_built_it(self):
         bill = self.release("tools").bill
