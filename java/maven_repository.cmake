@@ -10,12 +10,8 @@ set(artifact ${artifact_folder}/corvane-incoming-${CORVANE_VERSION})
 set(maven_work ${CMAKE_CURRENT_BINARY_DIR}/maven)
 get_target_property(incoming_jar corvane_incoming_jar JAR_FILE)
 
-# Entry times from SOURCE_DATE_EPOCH when the build gives one (a reproducible build).
-set(entry_date)
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  string(TIMESTAMP source_date "%Y-%m-%dT%H:%M:%SZ" UTC)
-  set(entry_date --date=${source_date})
-endif()
+# Every entry carries the commit's time, as in the other jars.
+find_program(STRIP_NONDETERMINISM strip-nondeterminism REQUIRED)
 
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/incoming/pom.xml.in ${maven_work}/pom.xml @ONLY)
 
@@ -29,14 +25,15 @@ add_custom_command(OUTPUT ${artifact}.jar ${artifact}-sources.jar ${artifact}-ja
   COMMAND ${CMAKE_COMMAND} -E make_directory ${artifact_folder}
   COMMAND ${CMAKE_COMMAND} -E copy ${incoming_jar} ${artifact}.jar
   COMMAND ${CMAKE_COMMAND} -E copy ${maven_work}/pom.xml ${artifact}.pom
-  COMMAND ${Java_JAR_EXECUTABLE} --create --file ${artifact}-sources.jar ${entry_date}
+  COMMAND ${Java_JAR_EXECUTABLE} --create --file ${artifact}-sources.jar
           -C ${CMAKE_CURRENT_SOURCE_DIR}/incoming/src .
-  COMMAND ${Java_JAR_EXECUTABLE} --create --file ${artifact}-javadoc.jar ${entry_date}
-          -C ${maven_work}/javadoc .
+  COMMAND ${Java_JAR_EXECUTABLE} --create --file ${artifact}-javadoc.jar -C ${maven_work}/javadoc .
+  COMMAND ${STRIP_NONDETERMINISM} --type jar --timestamp ${CORVANE_SOURCE_DATE_EPOCH}
+          ${artifact}-sources.jar ${artifact}-javadoc.jar
   COMMAND ${CMAKE_COMMAND} -DFOLDER=${artifact_folder}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/maven_checksums.cmake
   DEPENDS corvane_incoming_jar ${incoming_jar} ${incoming_sources} ${maven_work}/pom.xml
-          ${CMAKE_CURRENT_SOURCE_DIR}/maven_checksums.cmake
+          ${CMAKE_CURRENT_SOURCE_DIR}/maven_checksums.cmake ${CMAKE_BINARY_DIR}/source-date-epoch
   COMMENT "Laying out corvane-incoming ${CORVANE_VERSION} in ${maven_repository}"
   VERBATIM)
 add_custom_target(corvane_incoming_maven ALL DEPENDS ${artifact}.jar)
