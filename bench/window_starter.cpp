@@ -11,15 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "support/win32_files.h"
+
 namespace {
 
-std::wstring fromUtf8(const std::string& text) {
-    if (text.empty()) return {};
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(size, L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), &wide[0], size);
-    return wide;
-}
+using corvane::testing_support::fromUtf8;
 
 bool readLine(std::string& line) {
     line.clear();

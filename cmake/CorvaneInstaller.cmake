@@ -106,7 +106,8 @@ function(corvane_add_installer target)
       add_custom_command(OUTPUT ${work}/runtime.signed
         COMMAND sh ${installer}/sign_runtime.sh ${arg_RUNTIME} ${runtime} ${signing}
         COMMAND ${CMAKE_COMMAND} -E touch ${work}/runtime.signed
-        DEPENDS ${installer}/sign_runtime.sh ${arg_RUNTIME_DEPENDS} ${signing_depends}
+        DEPENDS ${installer}/sign_runtime.sh ${installer}/executable_images.sh
+                ${arg_RUNTIME_DEPENDS} ${signing_depends}
         COMMENT "Signing the runtime's programs for ${target}"
         VERBATIM)
       set(arg_RUNTIME_DEPENDS ${work}/runtime.signed)

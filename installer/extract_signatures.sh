@@ -21,11 +21,9 @@ take "$work/corvane.exe" corvane.exe
 take "$work/signed-uninstall.exe" uninstall.exe
 take "$setup" "$(basename "$setup")"
 if [ -d "$work/runtime" ]; then
-    (cd "$work/runtime" && find . -type f | sort) | while IFS= read -r relative; do
-        file="$work/runtime/${relative#./}"
-        [ "$(head -c 2 "$file")" = MZ ] || continue
-        mkdir -p "$folder/jre/$(dirname "${relative#./}")"
+    sh "$(dirname "$0")/executable_images.sh" "$work/runtime" | while IFS= read -r relative; do
+        mkdir -p "$folder/jre/$(dirname "$relative")"
         # A program without a signature has none to take.
-        take "$file" "jre/${relative#./}" 2>/dev/null || rm -f "$folder/jre/${relative#./}.p7s"
+        take "$work/runtime/$relative" "jre/$relative" 2>/dev/null || rm -f "$folder/jre/$relative.p7s"
     done
 fi

@@ -16,12 +16,11 @@ rm -rf "$copy"
 mkdir -p "$(dirname "$copy")"
 cp -R "$runtime" "$copy"
 signature=$(mktemp -u)
-(cd "$copy" && find . -type f | sort) | while IFS= read -r relative; do
-    file="$copy/${relative#./}"
-    [ "$(head -c 2 "$file")" = MZ ] || continue
+sh "$here/executable_images.sh" "$copy" | while IFS= read -r relative; do
+    file="$copy/$relative"
     if osslsigncode extract-signature -in "$file" -out "$signature" >/dev/null 2>&1; then
         rm -f "$signature"
     else
-        sh "$here/sign.sh" "$file" "$file" "$@" --signature-name "jre/${relative#./}"
+        sh "$here/sign.sh" "$file" "$file" "$@" --signature-name "jre/$relative"
     fi
 done

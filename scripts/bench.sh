@@ -28,7 +28,7 @@ rounds=${1:-30}
 warm_up=${2:-3}
 documents=100
 
-ensure_packages "${build_packages[@]}" "${windows_packages[@]}" "${demo_packages[@]}" valgrind
+ensure_packages "${build_packages[@]}" "${windows_packages[@]}" "${java_window_packages[@]}" valgrind
 
 echo "== building" >&2
 cmake --preset windows >/dev/null

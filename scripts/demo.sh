@@ -10,7 +10,7 @@ source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
 
 if [ "${1:-}" != --on-display ]; then
-    ensure_packages "${build_packages[@]}" "${windows_packages[@]}" "${demo_packages[@]}"
+    ensure_packages "${build_packages[@]}" "${windows_packages[@]}" "${java_window_packages[@]}"
     cmake --preset windows >/dev/null
     cmake --build --preset windows -j2 \
         --target corvane java_bridge corvane_app_jar corvane_incoming_jar >/dev/null

@@ -20,18 +20,19 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# Maven and the two plugins it needs to compile offline: the library's artifact test.
 build_packages=(cmake make g++ googletest python3 python3-jsonschema default-jdk-headless junit5 git
                 strip-nondeterminism
+                # Maven and the two plugins it needs to compile offline: the library's
+                # artifact test.
                 maven libmaven-resources-plugin-java libmaven-compiler-plugin-java)
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
-                  wine64 wine xvfb xauth icoutils nsis osslsigncode openssl python3-xlib
-                  # The real-Java window test: the runtime's X11 part, a font, and the
-                  # tools that read and arrange windows on the X server.
-                  default-jre fonts-dejavu-core x11-utils xdotool)
-# The sample application's window (the demo, its training start in the tests and the
-# setup's recording, the benchmark) needs the Java runtime with its X11 part, and a font.
-demo_packages=(default-jre fonts-dejavu-core)
+                  wine64 wine xvfb xauth icoutils nsis osslsigncode openssl
+                  # What reads and arranges windows on the X server in the tests.
+                  python3-xlib x11-utils xdotool)
+# The sample application's window (the demo, the real-Java window test, its training
+# start in the tests and the setup's recording, the benchmark) needs the Java runtime
+# with its X11 part, and a font.
+java_window_packages=(default-jre fonts-dejavu-core)
 # scripts/screenshots.sh turns the setup's pages into PNG files.
 screenshot_packages=(imagemagick)
 

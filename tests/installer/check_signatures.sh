@@ -52,9 +52,7 @@ for file in "$@"; do
         status=1
     fi
 done
-found=$(cd "$installed" && find . -type f | sed 's|^\./||' | sort | while IFS= read -r file; do
-    [ "$(head -c 2 "$file")" = MZ ] && echo "$file"
-done)
+found=$(sh "$here/../../installer/executable_images.sh" "$installed")
 expected=$(printf '%s\n' "$@" | sort)
 if [ "$found" != "$expected" ]; then
     echo "The setup installed these executable images:"
