@@ -46,6 +46,8 @@ function(corvane_add_installer target)
   get_target_property(incoming_jar corvane_incoming_jar JAR_FILE)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${target})
   set(bitmaps ${PROJECT_BINARY_DIR}/setup-bitmaps)
+  # The script's concerns, one include each.
+  file(GLOB script_includes CONFIGURE_DEPENDS ${installer}/*.nsh)
 
   # The application's jars, as an NSIS include; checked at every build.
   set(application ${work}/application.nsh)
@@ -156,7 +158,7 @@ function(corvane_add_installer target)
     BYPRODUCTS ${uninstallers}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
     COMMAND ${MAKENSIS} -V2 -WX -INPUTCHARSET UTF8 ${defines} ${script}
-    DEPENDS ${script} ${installer}/class_archive.nsh ${icon} corvane ${launcher} ${application}
+    DEPENDS ${script} ${script_includes} ${icon} corvane ${launcher} ${application}
             corvane_setup_bitmaps ${bitmaps}/wizard.bmp ${bitmaps}/header.bmp
             ${arg_RUNTIME_DEPENDS} ${signing_depends}
     COMMENT "Packing ${arg_OUTPUT}"

@@ -1,0 +1,71 @@
+; "Run ${PRODUCT}" on the Finish page. Included by corvane.nsi after its languages.
+
+; $8: the function that failed, $9: its error code.
+LangString RunFailed ${LANG_ENGLISH} \
+    "${PRODUCT} could not be started: $8 failed with error $9.$\r$\n$\r$\nPlease start it from the Start menu."
+LangString RunFailed ${LANG_GERMAN} \
+    "${PRODUCT} konnte nicht gestartet werden: $8 ist mit Fehler $9 fehlgeschlagen.$\r$\n$\r$\nBitte starten Sie es über das Startmenü."
+
+; The setup runs with administrator rights; the application must not. It is
+; started with the rights of the desktop shell's process: the user signed in,
+; without elevation (the shell's token, duplicated, through the secondary logon
+; service). Without a desktop shell in the session there is no one else's
+; rights to take, and the setup starts it itself.
+!define PROCESS_QUERY_INFORMATION 0x0400
+!define TOKEN_DUPLICATE 0x0002
+; TOKEN_QUERY, TOKEN_DUPLICATE, TOKEN_ASSIGN_PRIMARY, TOKEN_ADJUST_DEFAULT, TOKEN_ADJUST_SESSIONID
+!define PRIMARY_TOKEN_ACCESS 0x018B
+!define SECURITY_IMPERSONATION 2
+!define TOKEN_PRIMARY 1
+
+Function RunApplicationAsUser
+    SetOutPath "$INSTDIR"
+    System::Call 'user32::GetShellWindow() p.r0'
+    ${If} $0 P= 0
+        Exec '"$INSTDIR\bin\corvane.exe"'
+        Return
+    ${EndIf}
+    System::Call 'user32::GetWindowThreadProcessId(p r0, *i 0 r1)'
+    System::Call 'kernel32::OpenProcess(i ${PROCESS_QUERY_INFORMATION}, i 0, i r1) p.r2 ?e'
+    Pop $9
+    ${If} $2 P= 0
+        StrCpy $8 "OpenProcess"
+        Goto failed
+    ${EndIf}
+    System::Call 'advapi32::OpenProcessToken(p r2, i ${TOKEN_DUPLICATE}, *p 0 r3) i.r4 ?e'
+    Pop $9
+    System::Call 'kernel32::CloseHandle(p r2)'
+    ${If} $4 = 0
+        StrCpy $8 "OpenProcessToken"
+        Goto failed
+    ${EndIf}
+    System::Call 'advapi32::DuplicateTokenEx(p r3, i ${PRIMARY_TOKEN_ACCESS}, p 0, i ${SECURITY_IMPERSONATION}, i ${TOKEN_PRIMARY}, *p 0 r5) i.r4 ?e'
+    Pop $9
+    System::Call 'kernel32::CloseHandle(p r3)'
+    ${If} $4 = 0
+        StrCpy $8 "DuplicateTokenEx"
+        Goto failed
+    ${EndIf}
+    System::Alloc ${STARTUPINFO_SIZE}
+    Pop $6
+    System::Call '*$6(i ${STARTUPINFO_SIZE})'
+    System::Alloc ${PROCESS_INFORMATION_SIZE}
+    Pop $7
+    StrCpy $R0 '"$INSTDIR\bin\corvane.exe"'
+    System::Call 'advapi32::CreateProcessWithTokenW(p r5, i 0, w "$INSTDIR\bin\corvane.exe", w r10, i 0, p 0, w "$INSTDIR", p r6, p r7) i.r4 ?e'
+    Pop $9
+    System::Call 'kernel32::CloseHandle(p r5)'
+    ${If} $4 <> 0
+        System::Call '*$7(p .r0, p .r1)'
+        System::Call 'kernel32::CloseHandle(p r0)'
+        System::Call 'kernel32::CloseHandle(p r1)'
+    ${EndIf}
+    System::Free $6
+    System::Free $7
+    ${If} $4 <> 0
+        Return
+    ${EndIf}
+    StrCpy $8 "CreateProcessWithTokenW"
+    failed:
+    MessageBox MB_OK|MB_ICONEXCLAMATION "$(RunFailed)"
+FunctionEnd
