@@ -99,6 +99,9 @@ class TimedPlatform final : public corvane::Platform {
     corvane::NamedMutexOpening createNamedMutex(const std::wstring& name) override {
         return timed("CreateMutexW", [&] { return real_.createNamedMutex(name); });
     }
+    std::unique_ptr<corvane::HeldObject> holdMutexOpenToAll(const std::wstring& name) override {
+        return timed("CreateMutexExW", [&] { return real_.holdMutexOpenToAll(name); });
+    }
     [[noreturn]] void exitProcess(corvane::ErrorCode code) override {
         std::fprintf(stderr, "launch_phases: the launch ended in a fatal error %u\n",
                      unsigned(code));
@@ -130,14 +133,15 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
     HANDLE firstLauncher = nullptr;
     if (argc > 2 && std::string(argv[2]) == "--follower")
-        firstLauncher = ::CreateMutexW(nullptr, FALSE, corvane::kInstanceMutexName);
+        firstLauncher = ::CreateMutexW(
+            nullptr, FALSE, corvane::sessionMutexNameOf(corvane::kBuiltProduct).c_str());
     std::vector<std::map<std::string, Tally>> starts;
     std::vector<double> wholes;
     for (int round = 0; round < rounds; ++round) {
         TimedPlatform platform;
         const double start = now();
         {
-            corvane::Launcher launcher(platform);
+            corvane::Launcher launcher(platform, corvane::kBuiltProduct);
             launcher.run();
         }
         wholes.push_back(now() - start);

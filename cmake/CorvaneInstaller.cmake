@@ -124,7 +124,10 @@ function(corvane_add_installer target)
     list(APPEND defines -DSIGN_UNINSTALLER=${work}/sign-uninstaller.nsh)
   endif()
 
+  # A document class (ProgID) holds letters, digits and dots only.
+  string(REGEX REPLACE "[^A-Za-z0-9]" "" document_class "${CORVANE_PRODUCT_NAME}")
   list(APPEND defines
+    -DINSTANCE_GUID=${CORVANE_INSTANCE_GUID} -DDOCUMENT_CLASS=${document_class}.Document
     -DPRODUCT=${CORVANE_PRODUCT_NAME} -DPUBLISHER=${CORVANE_PUBLISHER}
     -DVERSION=${CORVANE_VERSION} -DPRODUCT_URL=${CORVANE_PRODUCT_URL}
     -DCOPYRIGHT=${CORVANE_COPYRIGHT}

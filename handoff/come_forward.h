@@ -10,12 +10,13 @@
 
 namespace corvane {
 
-// "<application-data folder>\.corvane\system\incoming.come-forward".
-std::wstring comeForwardRequestOf(const std::wstring& appDataFolder);
+// "<application-data folder>\<data folder>\system\incoming.come-forward".
+std::wstring comeForwardRequestOf(const std::wstring& appDataFolder, const std::wstring& dataFolder);
 
 // Leaves the request, creating its folder when it is missing. The file is
 // made under another name and then moved into place, so the application
 // never finds it open. Failures are silent.
-void requestComeForward(SystemServices& system, FileSystem& files, CDiskObject& disk);
+void requestComeForward(SystemServices& system, FileSystem& files, CDiskObject& disk,
+                        const std::wstring& dataFolder);
 
 }  // namespace corvane

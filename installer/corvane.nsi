@@ -6,6 +6,7 @@
 ;
 ; Built by cmake/CorvaneInstaller.cmake; makensis is given
 ;   -DPRODUCT -DPUBLISHER -DVERSION -DPRODUCT_URL -DCOPYRIGHT   from cmake/product.cmake
+;   -DINSTANCE_GUID -DDOCUMENT_CLASS                              the product's identity
 ;   -DLAUNCHER=<corvane.exe>  -DAPPLICATION=<application.nsh, the jars to install>
 ;   -DICON=<corvane.ico>  -DWIZARD_BITMAP=<bmp>  -DHEADER_BITMAP=<bmp>  -DOUTFILE=<setup.exe>
 ;   [-DRUNTIME=<folder holding bin\javaw.exe>]   packed as <folder>\jre
@@ -25,7 +26,7 @@ RequestExecutionLevel admin
 ; No file times in the setup: the same files give the same setup, whenever built.
 SetDateSave off
 
-!ifndef PRODUCT | PUBLISHER | VERSION | PRODUCT_URL | COPYRIGHT | LAUNCHER | APPLICATION
+!ifndef PRODUCT | PUBLISHER | VERSION | PRODUCT_URL | COPYRIGHT | LAUNCHER | APPLICATION | INSTANCE_GUID | DOCUMENT_CLASS
     !error "built by cmake/CorvaneInstaller.cmake, which defines the product and its files"
 !endif
 

@@ -1,9 +1,10 @@
 ; The document type: opening such a document starts the launcher with -I and its
 ; path. Included by corvane.nsi after its languages.
 
-; A shipper changes the extension here; the rest follows.
+; A shipper changes the extension here; the rest follows. The class is named after
+; the product (DOCUMENT_CLASS from cmake/CorvaneInstaller.cmake: "<product's letters
+; and digits>.Document"), so that two products never share one.
 !define DOCUMENT_EXTENSION ".corvanedoc"
-!define DOCUMENT_CLASS "Corvane.Document"
 !define DOCUMENT_DESCRIPTION "Corvane document"
 !define CLASSES_KEY "Software\Classes"
 

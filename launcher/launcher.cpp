@@ -11,7 +11,8 @@
 
 namespace corvane {
 
-Launcher::Launcher(Platform& platform) : platform_(platform), guard_(platform) {}
+Launcher::Launcher(Platform& platform, const ProductIdentity& product)
+    : platform_(platform), product_(product), guard_(platform, product) {}
 
 std::wstring Launcher::locateBootFile() {
     const std::optional<std::wstring> executable = platform_.modulePath();
@@ -25,17 +26,18 @@ int Launcher::run() {
 
     // Documents are handed over by every launcher, first or follower.
     tokenizeCommandLine(commandLineTail(platform_.commandLine()), fileList_);
-    if (!fileList_.empty()) handOffFiles(platform_, disk_, fileList_);
+    if (!fileList_.empty()) handOffFiles(platform_, disk_, product_.dataFolder, fileList_);
 
     if (guard_.anotherLauncherRunning()) {
         // The user started this follower, so it may take the foreground; the
         // running application may not, unless the right is handed on before
         // this process ends. Without documents, the request is the signal.
         platform_.allowAnyProcessToTakeForeground();
-        if (fileList_.empty()) requestComeForward(platform_, platform_, disk_);
+        if (fileList_.empty()) requestComeForward(platform_, platform_, disk_, product_.dataFolder);
         return 0;
     }
     sizeJavaHeap(platform_, settings_.defaultOptions);
+    settings_.defaultOptions += product_.javaOptions;
     checkInstallation(platform_, disk_, settings_, jreHome_, jreConfigured_);
     buildClasspath(platform_, settings_, classpath_);
     launchJava(platform_, javaProgramOf(disk_, jreHome_, jreConfigured_),

@@ -7,15 +7,16 @@
 #include "disk/disk_object.h"
 #include "launcher/boot_file.h"
 #include "launcher/instance_guard.h"
+#include "launcher/product_identity.h"
 #include "platform/platform.h"
 
 namespace corvane {
 
 class Launcher {
   public:
-    // Constructing the launcher creates or opens the instance mutex, so
+    // Constructing the launcher creates or opens the instance mutexes, so
     // whether this is a follower is settled from here on.
-    explicit Launcher(Platform& platform);
+    Launcher(Platform& platform, const ProductIdentity& product);
 
     // Runs the whole launch and returns the exit code of a normal end (0).
     // Fatal conditions end the process inside.
@@ -25,6 +26,7 @@ class Launcher {
     std::wstring locateBootFile();
 
     Platform& platform_;
+    const ProductIdentity& product_;
     // Process-wide objects, constructed in this order and destroyed in reverse.
     std::wstring jreHome_;
     std::wstring classpath_;

@@ -51,3 +51,15 @@ void __verbose_terminate_handler() { ::ExitProcess(3); }
 
 // A call of a pure virtual function: a fault, ended as abort() would end it.
 extern "C" void __cxa_pure_virtual() { ::ExitProcess(3); }
+
+// The start-up code applies "pseudo relocations": fix-ups of data that the
+// linker took from a DLL without being told it was imported. The launcher
+// imports functions alone, so its list is empty, and the library's applier
+// (with the section lookup and the error printing it brings, 3 KB) stays out.
+// Should a change ever bring such data in, the process ends before any of the
+// launcher's code has run, and every test of the launcher fails.
+extern "C" char __RUNTIME_PSEUDO_RELOC_LIST__, __RUNTIME_PSEUDO_RELOC_LIST_END__;
+
+extern "C" void _pei386_runtime_relocator() {
+    if (&__RUNTIME_PSEUDO_RELOC_LIST__ != &__RUNTIME_PSEUDO_RELOC_LIST_END__) ::ExitProcess(3);
+}

@@ -7,7 +7,7 @@
 
 namespace {
 corvane::Win32Platform platform;
-corvane::Launcher launcher(platform);
+corvane::Launcher launcher(platform, corvane::kBuiltProduct);
 }  // namespace
 
 // The ANSI command-line tail is not used: the launcher reads the UTF-16

@@ -258,7 +258,9 @@ for n in $(seq -f '%03g' 1 $documents); do
         { echo "bench: the follower did not hand document-$n.bin over" >&2; exit 1; }
 done
 
-mutex=$(sed -n 's/.*kInstanceMutexName = L"\(.*\)";.*/\1/p' launcher/instance_guard.h | sed 's/\\\\/\\/g')
+# What a running launcher of this user's session holds: the follower's sign.
+guid=$(sed -n 's/^corvane_product_value(CORVANE_INSTANCE_GUID "\(.*\)")$/\1/p' cmake/product.cmake)
+mutex="Local\\{$guid}-session"
 runner "$(windows_path "$bench/handoff.plan")" "$rounds" "$warm_up" "$mutex" > "$results/handoff.tsv"
 copied=$(find "$incoming_unix" -type f | wc -l)
 [ "$copied" -eq "$documents" ] || { echo "bench: $copied documents in the incoming folder, not $documents" >&2; exit 1; }

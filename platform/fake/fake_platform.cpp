@@ -288,16 +288,33 @@ class FakeMutex final : public HeldObject {
 
 }  // namespace
 
-NamedMutexOpening FakePlatform::createNamedMutex(const std::wstring& name) {
+std::wstring FakePlatform::resolvedObjectName(const std::wstring& name) const {
+    const std::wstring global = L"Global\\", local = L"Local\\";
+    if (name.rfind(global, 0) == 0) return name;
+    const std::wstring rest = name.rfind(local, 0) == 0 ? name.substr(local.size()) : name;
+    return L"Session\\" + std::to_wstring(sessionId) + L"\\" + rest;
+}
+
+NamedMutexOpening FakePlatform::createNamedMutex(const std::wstring& givenName) {
+    const std::wstring name = resolvedObjectName(givenName);
     NamedMutexOpening opening;
     if (machine_.otherObjects.count(name) != 0) {
         opening.error = threadLastError = kErrorInvalidHandle;
+        return opening;
+    }
+    if (machine_.lockedObjects.count(name) != 0) {
+        opening.error = threadLastError = kErrorAccessDenied;
         return opening;
     }
     opening.error = machine_.namedObjects.count(name) != 0 ? kErrorAlreadyExists : 0;
     opening.mutex = std::make_unique<FakeMutex>(machine_.namedObjects, name);
     threadLastError = opening.error;
     return opening;
+}
+
+// Who may open it is not modelled: this process sees the name as any other.
+std::unique_ptr<HeldObject> FakePlatform::holdMutexOpenToAll(const std::wstring& name) {
+    return std::move(createNamedMutex(name).mutex);
 }
 
 void FakePlatform::exitProcess(ErrorCode code) { throw ProcessExit{code}; }

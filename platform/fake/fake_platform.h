@@ -32,11 +32,17 @@ class FakeMachine {
     // Every directory and file, in the spelling it was made with, sorted.
     std::vector<std::wstring> entries() const;
 
-    // Named kernel objects: how many handles are open on each name.
+    // Named kernel objects: how many handles are open on each name. A name is
+    // kept as Windows resolves it: "Global\X" for the machine-wide namespace,
+    // "Session\<n>\X" for session n's ("Local\X", or a bare "X", made by a
+    // process of that session).
     std::map<std::wstring, int> namedObjects;
     // Names held by kernel objects of another type (an event, say): a mutex
     // of that name cannot be created.
     std::set<std::wstring> otherObjects;
+    // Mutexes of another user whose access rights keep this user out: creating
+    // one of these names opens nothing and fails with access denied.
+    std::set<std::wstring> lockedObjects;
 
     struct Node {
         std::wstring spelling;  // as created
@@ -80,6 +86,8 @@ class FakePlatform final : public Platform {
     bool longPaths = false;
     std::uint64_t physicalMemory = 8ull << 30;
     std::optional<std::wstring> appData = L"C:\\Users\\user\\AppData\\Roaming";
+    // The session the process runs in: its "Local\\" names are that session's.
+    int sessionId = 1;
     std::map<ErrorCode, std::wstring> errorTexts;
     ErrorCode threadLastError = 0;
     // Decides how a process start ends; by default it starts and ends at once.
@@ -110,6 +118,7 @@ class FakePlatform final : public Platform {
     std::wstring systemErrorText(ErrorCode code) override;
     std::optional<std::wstring> appDataFolder() override { return appData; }
     NamedMutexOpening createNamedMutex(const std::wstring& name) override;
+    std::unique_ptr<HeldObject> holdMutexOpenToAll(const std::wstring& name) override;
     [[noreturn]] void exitProcess(ErrorCode code) override;
 
     ProcessStart runAndWait(const std::wstring& program, const std::wstring& commandLine,
@@ -123,6 +132,9 @@ class FakePlatform final : public Platform {
     // relative to its current directory, "." and ".." applied, separators
     // collapsed, no trailing backslash but on a drive root ("C:\").
     std::wstring absolute(const std::wstring& path) const;
+
+    // The name as the machine keeps it (see FakeMachine::namedObjects).
+    std::wstring resolvedObjectName(const std::wstring& name) const;
 
   private:
     bool fail(ErrorCode code);

@@ -130,6 +130,32 @@ NamedMutexOpening Win32Platform::createNamedMutex(const std::wstring& name) {
     return opening;
 }
 
+namespace {
+
+// An access list that lets everyone (S-1-1-0) wait on the object, which is
+// what opening it to see that it exists takes, and nothing more. Laid out by
+// hand: the functions that build one live in advapi32, which the launcher
+// would otherwise load at every start for this alone.
+struct EveryoneMaySynchronize {
+    ACL list{ACL_REVISION, 0, sizeof(EveryoneMaySynchronize), 1, 0};
+    ACE_HEADER entry{ACCESS_ALLOWED_ACE_TYPE, 0, sizeof(EveryoneMaySynchronize) - sizeof(ACL)};
+    ACCESS_MASK rights = SYNCHRONIZE;
+    BYTE everyone[12] = {SID_REVISION, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+};
+
+}  // namespace
+
+std::unique_ptr<HeldObject> Win32Platform::holdMutexOpenToAll(const std::wstring& name) {
+    static EveryoneMaySynchronize everyone;
+    SECURITY_DESCRIPTOR descriptor{SECURITY_DESCRIPTOR_REVISION, 0, SE_DACL_PRESENT,
+                                   nullptr, nullptr, nullptr, &everyone.list};
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
+    // Asking for no more than the list grants opens the mutex of another user too.
+    HANDLE handle = ::CreateMutexExW(&attributes, name.c_str(), 0, SYNCHRONIZE);
+    if (handle == nullptr) return nullptr;
+    return std::make_unique<Win32Mutex>(handle);
+}
+
 void Win32Platform::exitProcess(ErrorCode code) { ::ExitProcess(code); }
 
 ProcessStart Win32Platform::runAndWait(const std::wstring& program, const std::wstring& commandLine,

@@ -213,6 +213,33 @@ TEST_F(PlatformContract, NamedMutexCannotTakeTheNameOfAnotherKindOfObject) {
     EXPECT_EQ(opening.error, 6u);  // ERROR_INVALID_HANDLE
 }
 
+// "Global\" names are the machine's, "Local\" and bare names the session's:
+// the same rest of the name in the two namespaces names two objects.
+TEST_F(PlatformContract, NamedMutexNamespacesAreApart) {
+    const std::wstring local = sandbox->uniqueObjectName(L"corvane-contract-scope");
+    ASSERT_EQ(local.rfind(L"Local\\", 0), 0u);
+    const std::wstring bare = local.substr(6);
+    const NamedMutexOpening global = platform.createNamedMutex(L"Global\\" + bare);
+    ASSERT_NE(global.mutex, nullptr);
+    EXPECT_EQ(global.error, 0u);
+    const NamedMutexOpening session = platform.createNamedMutex(local);
+    ASSERT_NE(session.mutex, nullptr);
+    EXPECT_EQ(session.error, 0u);
+    const NamedMutexOpening again = platform.createNamedMutex(bare);
+    ASSERT_NE(again.mutex, nullptr);
+    EXPECT_EQ(again.error, kErrorAlreadyExists);
+}
+
+// A mutex that this user may not open is not opened: no handle, and access
+// denied rather than "already exists".
+TEST_F(PlatformContract, NamedMutexThatKeepsThisUserOutIsAccessDenied) {
+    const std::wstring name = sandbox->uniqueObjectName(L"corvane-contract-locked");
+    const auto locked = sandbox->holdLockedMutex(name);
+    const NamedMutexOpening opening = platform.createNamedMutex(name);
+    EXPECT_EQ(opening.mutex, nullptr);
+    EXPECT_EQ(opening.error, kErrorAccessDenied);
+}
+
 // The heap is sized from the total, not from what is free at the moment (on a
 // machine with plenty free the two differ by little, and the heap by nothing).
 TEST_F(PlatformContract, TotalPhysicalMemoryIsTheMachinesWholeMemory) {

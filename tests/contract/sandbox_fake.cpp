@@ -46,7 +46,10 @@ public:
         return std::make_unique<NothingHeld>();
     }
     std::unique_ptr<HeldObject> holdEvent(const std::wstring& name) override {
-        return std::make_unique<HeldName>(machine_.otherObjects, name);
+        return std::make_unique<HeldName>(machine_.otherObjects, platform_.resolvedObjectName(name));
+    }
+    std::unique_ptr<HeldObject> holdLockedMutex(const std::wstring& name) override {
+        return std::make_unique<HeldName>(machine_.lockedObjects, platform_.resolvedObjectName(name));
     }
     std::uint64_t machineTotalMemory() override { return kMachineMemory; }
 

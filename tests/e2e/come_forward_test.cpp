@@ -17,10 +17,11 @@ namespace {
 
 std::wstring systemFolder() { return appDataFolder() + L"\\.corvane\\system"; }
 
-// Another launcher runs while this object lives: the test holds the launcher's mutex.
+// Another launcher of this session runs while this object lives: the test
+// holds the session's mutex.
 class FirstLauncherRunning {
 public:
-    FirstLauncherRunning() : mutex_(::CreateMutexW(nullptr, FALSE, kLauncherMutexName)) {}
+    FirstLauncherRunning() : mutex_(::CreateMutexW(nullptr, FALSE, kSessionMutexName)) {}
     FirstLauncherRunning(const FirstLauncherRunning&) = delete;
     FirstLauncherRunning& operator=(const FirstLauncherRunning&) = delete;
     ~FirstLauncherRunning() { ::CloseHandle(mutex_); }

@@ -17,11 +17,12 @@
 namespace corvane::e2e {
 namespace {
 
-bool launcherMutexExists() {
-    const HANDLE mutex = ::OpenMutexW(SYNCHRONIZE, FALSE, kLauncherMutexName);
-    if (mutex == nullptr) return false;
-    ::CloseHandle(mutex);
-    return true;
+bool launcherMutexesExist() {
+    return namedMutexExists(kMachineWideMutexName) && namedMutexExists(kSessionMutexName);
+}
+
+bool anyLauncherMutexExists() {
+    return namedMutexExists(kMachineWideMutexName) || namedMutexExists(kSessionMutexName);
 }
 
 // The processes of the given program whose parent is the given process.
@@ -110,10 +111,10 @@ class FaultAndLoad : public WithDocuments {
 protected:
     std::wstring quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-    // After the first launcher has ended the mutex is gone, and the next
+    // After the first launcher has ended its mutexes are gone, and the next
     // launcher is a first launcher again: it starts Java.
     void expectTheNextStartIsAFirstLauncher() {
-        EXPECT_FALSE(launcherMutexExists());
+        EXPECT_FALSE(anyLauncherMutexExists());
         const std::size_t startsBefore = installation.standInStarts().size();
         const RunOutcome next = installation.run();
         EXPECT_EQ(next.exitCode, 0u);
@@ -143,7 +144,7 @@ protected:
 
 TEST_F(WithHeldJava, KilledJavaEndsTheLauncherWithZero) {
     ASSERT_TRUE(application.javaStarted());
-    EXPECT_TRUE(launcherMutexExists());
+    EXPECT_TRUE(launcherMutexesExist());
     // The stand-in is the child of the launcher that this test started.
     const std::vector<DWORD> launchers = childrenNamed(::GetCurrentProcessId(), L"corvane.exe");
     ASSERT_EQ(launchers.size(), 1u);

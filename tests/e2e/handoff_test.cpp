@@ -33,11 +33,12 @@ TEST_F(HandOff, FirstLauncherCopiesBeforeJavaStarts) {
     EXPECT_EQ(starts[0].commandLine.find(L"report"), std::wstring::npos);
 }
 
-// Launchers meet through the machine-wide name alone: a mutex that another
-// program made under that exact name makes the launcher a follower.
+// A user's launchers meet through the session's name alone: a mutex that
+// another program of the user made under that exact name makes the launcher a
+// follower.
 TEST_F(HandOff, MutexOfAnotherProgramMakesAFollower) {
     const std::wstring a = document(L"a.txt", "handed over");
-    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, kLauncherMutexName);
+    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, kSessionMutexName);
     ASSERT_NE(mutex, nullptr);
     const RunOutcome outcome = installation.run(L"-I \"" + a + L"\"");
     ::CloseHandle(mutex);

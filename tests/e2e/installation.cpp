@@ -115,6 +115,19 @@ void Installation::makeDirectory(const std::wstring& relative) const {
     ::CreateDirectoryW(path(relative).c_str(), nullptr);
 }
 
+void Installation::replaceLauncher(const std::wstring& builtLauncher) const {
+    if (!::CopyFileW((buildDirectory() + L"\\" + builtLauncher).c_str(), launcher().c_str(), FALSE))
+        throw std::runtime_error("cannot copy the other launcher into the installation");
+}
+
+bool namedMutexExists(const wchar_t* name) {
+    // SYNCHRONIZE is the least access that opens it, as the setup opens it.
+    const HANDLE mutex = ::OpenMutexW(SYNCHRONIZE, FALSE, name);
+    if (mutex == nullptr) return false;
+    ::CloseHandle(mutex);
+    return true;
+}
+
 void Installation::placeStandIn(const std::wstring& relativeFolder) const {
     const std::wstring target = path(relativeFolder + L"\\javaw.exe");
     if (!::CopyFileW((buildDirectory() + L"\\tests\\tools\\javaw.exe").c_str(), target.c_str(), FALSE))

@@ -66,6 +66,8 @@ public:
     void writeBoot(const std::string& text) const;
     void writeFile(const std::wstring& relative, const std::string& bytes) const;
     void makeDirectory(const std::wstring& relative) const;
+    // Puts another build's launcher (relative to the build folder) in place of corvane.exe.
+    void replaceLauncher(const std::wstring& builtLauncher) const;
     // Copies the stand-in javaw.exe into the folder (relative to the root).
     void placeStandIn(const std::wstring& relativeFolder) const;
 
@@ -102,9 +104,15 @@ private:
     RunningProgram launcher_;
 };
 
-// The machine-wide name whose existence marks a running launcher, written out
-// here so that a launcher using any other name fails the tests.
-constexpr const wchar_t* kLauncherMutexName = L"Global\\{6F1D2A94-3C7B-4E58-A0D2-9B4C71E3F5A8}";
+// The names whose existence marks a running launcher, written out here so that
+// a launcher using any other names fails the tests: the machine-wide one, which
+// every launcher of any user holds and the setup looks for, and this session's,
+// which makes a second start of the user a follower.
+constexpr const wchar_t* kMachineWideMutexName = L"Global\\{6F1D2A94-3C7B-4E58-A0D2-9B4C71E3F5A8}";
+constexpr const wchar_t* kSessionMutexName = L"Local\\{6F1D2A94-3C7B-4E58-A0D2-9B4C71E3F5A8}-session";
+
+// Whether a mutex of the name exists, as the setup's check sees it.
+bool namedMutexExists(const wchar_t* name);
 
 // The directory of the build's programs (corvane.exe at its top).
 std::wstring buildDirectory();

@@ -138,8 +138,10 @@ TEST(Launch, WhatOtherProgramsHoldDoesNotStopTheLaunch) {
              return ::CreateFileW(installation.bootFile().c_str(), GENERIC_READ | GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
          }},
-        {"an event under the launcher's name",
-         [](const Installation&) { return ::CreateEventW(nullptr, TRUE, FALSE, kLauncherMutexName); }},
+        {"an event under the machine-wide name",
+         [](const Installation&) { return ::CreateEventW(nullptr, TRUE, FALSE, kMachineWideMutexName); }},
+        {"an event under the session's name",
+         [](const Installation&) { return ::CreateEventW(nullptr, TRUE, FALSE, kSessionMutexName); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

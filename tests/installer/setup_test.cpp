@@ -892,8 +892,9 @@ TEST_F(Setup, WhileTheApplicationRunsNothingIsChanged) {
             const e2e::SeenBox& box = outcome.boxes[0];
             EXPECT_EQ(box.caption, L"Corvane Setup");
             EXPECT_EQ(box.text,
-                      L"Corvane is running. Its files cannot be changed while it runs.\r\n\r\n"
-                      L"Close every Corvane window, then press Retry.");
+                      L"Corvane is running, for you or for another user of this computer. Its files "
+                      L"cannot be changed while it runs.\r\n\r\nClose every Corvane window, then press "
+                      L"Retry. If another user runs it, that user has to close it or sign out first.");
             EXPECT_EQ(box.icon, e2e::BoxIcon::Warning);
             EXPECT_EQ(box.buttons, (std::vector<std::wstring>{L"&Retry", L"Cancel"}));
         } else {
@@ -907,6 +908,36 @@ TEST_F(Setup, WhileTheApplicationRunsNothingIsChanged) {
 
     java.release();
     EXPECT_EQ(application.waitForExit(), 0u);
+}
+
+// Another user's running application shows only as the machine-wide name, held
+// by their launcher (Wine runs one user, so a program here holds it alone). The
+// setup refuses all the same, also when that mutex keeps this user out, as an
+// older launcher's does: on Windows opening it then fails with access denied,
+// which the setup counts as running. (Wine lets anyone open a mutex to wait on
+// it, whatever its access list says, so here the second case opens it.)
+TEST_F(Setup, WhileAnotherUsersApplicationRunsNothingIsInstalled) {
+    const struct {
+        const char* who;
+        bool openToThisUser;
+    } holders[] = {{"a launcher of another user", true},
+                   {"an older launcher of another user, whose mutex keeps this user out", false}};
+    for (const auto& holder : holders) {
+        SCOPED_TRACE(holder.who);
+        SECURITY_DESCRIPTOR descriptor;
+        ACL nobody;
+        ::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+        ::InitializeAcl(&nobody, sizeof nobody, ACL_REVISION);
+        ::SetSecurityDescriptorDacl(&descriptor, TRUE, &nobody, FALSE);
+        SECURITY_ATTRIBUTES locked{sizeof locked, &descriptor, FALSE};
+        const HANDLE held = ::CreateMutexW(holder.openToThisUser ? nullptr : &locked, FALSE,
+                                           L"Global\\{6F1D2A94-3C7B-4E58-A0D2-9B4C71E3F5A8}");
+        ASSERT_NE(held, nullptr);
+        const RunOutcome outcome = runSetup(testSetup(), L"/S /D=" + kFolder);
+        ::CloseHandle(held);
+        EXPECT_EQ(outcome.exitCode, 4u) << describe(outcome);
+        expectNothingInstalled();
+    }
 }
 
 // On a German system (this fixture runs apart, under LC_ALL=de_DE.UTF-8, from

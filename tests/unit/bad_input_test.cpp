@@ -4,6 +4,8 @@
 // a clear box or in the documented silence, with nothing lost and no crash.
 #include <gtest/gtest.h>
 
+#include "products.h"
+
 #include <optional>
 #include <random>
 
@@ -53,7 +55,7 @@ protected:
         platform.errorTexts[2] = L"The system cannot find the file specified.\r\n";
         Outcome outcome;
         try {
-            Launcher launcher(platform);
+            Launcher launcher(platform, kCorvane);
             EXPECT_EQ(launcher.run(), 0);
         } catch (const fake::ProcessExit& exit) {
             outcome.fatalExit = exit.code;
@@ -294,7 +296,7 @@ TEST_F(BadInput, LongBoxTextIsShownWhole) {
         fake::FakePlatform platform(machine);
         platform.moduleFileName = kLauncher;
         platform.errorTexts[3] = systemText;
-        Launcher launcher(platform);
+        Launcher launcher(platform, kCorvane);
         try {
             launcher.run();
             FAIL() << "should have ended";

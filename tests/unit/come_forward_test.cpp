@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "products.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -44,8 +46,8 @@ protected:
     // Runs a follower while a first launcher holds the mutex.
     int runFollower(fake::FakePlatform& follower) {
         fake::FakePlatform& first = process(L"");
-        Launcher firstLauncher(first);
-        Launcher launcher(follower);
+        Launcher firstLauncher(first, kCorvane);
+        Launcher launcher(follower, kCorvane);
         return launcher.run();
     }
 
@@ -73,7 +75,7 @@ TEST_F(SecondStart, OnlyAFollowerHandsTheForegroundOnAndOnlyWithoutDocumentsAsks
         if (c.follower) {
             EXPECT_EQ(runFollower(platform), 0) << c.what;
         } else {
-            Launcher launcher(platform);
+            Launcher launcher(platform, kCorvane);
             EXPECT_EQ(launcher.run(), 0) << c.what;
         }
         EXPECT_EQ(platform.foregroundGrants, c.grants) << c.what;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "products.h"
+
 #include "launcher/launcher.h"
 #include "platform/fake/fake_platform.h"
 
@@ -27,11 +29,11 @@ protected:
 };
 
 TEST_F(IncomingFolder, LiesThreeLevelsBelowTheApplicationData) {
-    EXPECT_EQ(incomingFolderOf(L"C:\\Users\\u\\AppData\\Roaming"), kIncoming);
+    EXPECT_EQ(incomingFolderOf(L"C:\\Users\\u\\AppData\\Roaming", L".corvane"), kIncoming);
 }
 
 TEST_F(IncomingFolder, IsCreatedAndReceivesTheDocuments) {
-    handOffFiles(platform, disk, {L"C:\\docs\\a.txt", L"b.txt"});
+    handOffFiles(platform, disk, L".corvane", {L"C:\\docs\\a.txt", L"b.txt"});
     EXPECT_TRUE(machine.isDirectory(kIncoming));
     EXPECT_EQ(*machine.fileBytes(kIncoming + L"\\a.txt"), "A");
     EXPECT_EQ(*machine.fileBytes(kIncoming + L"\\b.txt"), "B");
@@ -42,7 +44,7 @@ TEST_F(IncomingFolder, ExistingFolderIsUsedAsItIs) {
     machine.addFile(kIncoming + L"\\a.txt", "older");
     machine.addFile(kIncoming + L"\\kept.txt", "K");
     const auto before = machine.entries();
-    handOffFiles(platform, disk, {L"C:\\docs\\a.txt"});
+    handOffFiles(platform, disk, L".corvane", {L"C:\\docs\\a.txt"});
     EXPECT_EQ(machine.entries(), before);  // nothing created, nothing removed
     EXPECT_EQ(*machine.fileBytes(kIncoming + L"\\a.txt"), "A");
     EXPECT_EQ(*machine.fileBytes(kIncoming + L"\\kept.txt"), "K");
@@ -50,13 +52,13 @@ TEST_F(IncomingFolder, ExistingFolderIsUsedAsItIs) {
 
 TEST_F(IncomingFolder, UnknownApplicationDataFolderSkipsTheHandOff) {
     platform.appData.reset();
-    handOffFiles(platform, disk, {L"C:\\docs\\a.txt"});
+    handOffFiles(platform, disk, L".corvane", {L"C:\\docs\\a.txt"});
     EXPECT_TRUE(platform.fileCalls.empty());
 }
 
 TEST_F(IncomingFolder, BlockedFolderIsSilent) {
     machine.addFile(kAppData + L"\\.corvane", "a file in the way");
-    handOffFiles(platform, disk, {L"C:\\docs\\a.txt"});
+    handOffFiles(platform, disk, L".corvane", {L"C:\\docs\\a.txt"});
     EXPECT_FALSE(machine.isDirectory(kIncoming));
     EXPECT_TRUE(platform.messages.empty());
 }
@@ -77,16 +79,16 @@ TEST_F(HandOffInTheSequence, FirstLauncherCopiesBeforeJavaStarts) {
         copiedBeforeStart = machine.isFile(kIncoming + L"\\a.txt") && machine.isFile(kIncoming + L"\\b.txt");
         return ProcessStart{true, 0};
     };
-    Launcher launcher(platform);
+    Launcher launcher(platform, kCorvane);
     EXPECT_EQ(launcher.run(), 0);
     EXPECT_TRUE(copiedBeforeStart);
 }
 
 TEST_F(HandOffInTheSequence, FollowerCopiesAndStartsNothing) {
     fake::FakePlatform first(machine);
-    Launcher firstLauncher(first);  // holds the mutex
+    Launcher firstLauncher(first, kCorvane);  // holds the mutex
     platform.processCommandLine = L"corvane.exe -I C:\\docs\\a.txt";
-    Launcher follower(platform);
+    Launcher follower(platform, kCorvane);
     EXPECT_EQ(follower.run(), 0);
     EXPECT_TRUE(machine.isFile(kIncoming + L"\\a.txt"));
     EXPECT_TRUE(platform.starts.empty());
@@ -94,7 +96,7 @@ TEST_F(HandOffInTheSequence, FollowerCopiesAndStartsNothing) {
 
 TEST_F(HandOffInTheSequence, NoDocumentsNoFolder) {
     platform.processCommandLine = L"corvane.exe -i a.txt -Ia.txt -I";
-    Launcher launcher(platform);
+    Launcher launcher(platform, kCorvane);
     EXPECT_EQ(launcher.run(), 0);
     EXPECT_FALSE(machine.isDirectory(kAppData + L"\\.corvane"));
     EXPECT_EQ(platform.starts.size(), 1u);
@@ -102,7 +104,7 @@ TEST_F(HandOffInTheSequence, NoDocumentsNoFolder) {
 
 TEST_F(HandOffInTheSequence, MissingDocumentDoesNotStopTheLaunch) {
     platform.processCommandLine = L"corvane.exe -I a.txt -I missing.txt -I b.txt";
-    Launcher launcher(platform);
+    Launcher launcher(platform, kCorvane);
     EXPECT_EQ(launcher.run(), 0);
     EXPECT_TRUE(machine.isFile(kIncoming + L"\\a.txt"));
     EXPECT_FALSE(machine.isFile(kIncoming + L"\\b.txt"));

@@ -34,6 +34,16 @@ public final class IncomingDocuments {
     /** How long a document must stay the same before it counts as complete, unless changed. */
     public static final Duration DEFAULT_SETTLE_TIME = Duration.ofMillis(500);
 
+    /**
+     * The system property that names the product's folder in the user's application data,
+     * when it is not {@value #DEFAULT_DATA_FOLDER}. A launcher built for a product of its own
+     * sets it on the Java command line, so the application needs no copy of the name.
+     */
+    public static final String DATA_FOLDER_PROPERTY = "corvane.dataFolder";
+
+    /** The product's folder in the user's application data, unless the launcher names another. */
+    public static final String DEFAULT_DATA_FOLDER = ".corvane";
+
     /** How often the folder is listed without a reported change, unless changed. */
     public static final Duration DEFAULT_RESCAN_INTERVAL = Duration.ofSeconds(5);
 
@@ -95,44 +105,67 @@ public final class IncomingDocuments {
 
     /**
      * The incoming folder of the user this process runs for: {@code
-     * %APPDATA%\.corvane\system\incoming}, the folder the launcher copies into. Where {@code
+     * %APPDATA%\.corvane\system\incoming}, the folder the launcher copies into, or, when the
+     * launcher names its product's own folder with {@value #DATA_FOLDER_PROPERTY}, that folder
+     * in place of {@code .corvane}. Where {@code
      * APPDATA} is not set, outside Windows (an application run from an IDE on a developer's
      * machine), the same folders below the platform's own folder for a user's application
      * data: {@code ~/Library/Application Support} on macOS; {@code $XDG_DATA_HOME}, or {@code
      * ~/.local/share} when that is not set, on Linux and other systems.
      *
      * @return the folder, which need not exist yet
-     * @throws IllegalStateException on Windows when {@code APPDATA} is not set
+     * @throws IllegalStateException on Windows when {@code APPDATA} is not set, or when {@value
+     *     #DATA_FOLDER_PROPERTY} is not one plain folder name
      */
     public static Path currentUserFolder() {
         return currentUserFolder(
-                System::getenv, System.getProperty("os.name"), System.getProperty("user.home"));
+                System::getenv,
+                System.getProperty("os.name"),
+                System.getProperty("user.home"),
+                System.getProperty(DATA_FOLDER_PROPERTY));
     }
 
-    /** The rule of {@link #currentUserFolder()} on any environment, system name and home. */
+    /**
+     * The rule of {@link #currentUserFolder()} on any environment, system name, home and value
+     * of {@value #DATA_FOLDER_PROPERTY} (null when it is not set).
+     */
     static Path currentUserFolder(
-            UnaryOperator<String> environment, String systemName, String userHome) {
+            UnaryOperator<String> environment, String systemName, String userHome, String product) {
+        String dataFolder = dataFolderOf(product);
         String appData = environment.apply("APPDATA");
         if (appData != null && !appData.isEmpty()) {
-            return incomingBelow(Paths.get(appData));
+            return incomingBelow(Paths.get(appData), dataFolder);
         }
         String system = systemName == null ? "" : systemName.toLowerCase(Locale.ROOT);
         if (system.startsWith("windows")) {
             throw new IllegalStateException("APPDATA is not set: no incoming folder");
         }
         if (system.startsWith("mac")) {
-            return incomingBelow(Paths.get(userHome, "Library", "Application Support"));
+            return incomingBelow(Paths.get(userHome, "Library", "Application Support"), dataFolder);
         }
         // Relative values are to be ignored, as the XDG base directory rules say.
         String dataHome = environment.apply("XDG_DATA_HOME");
         if (dataHome != null && !dataHome.isEmpty() && Paths.get(dataHome).isAbsolute()) {
-            return incomingBelow(Paths.get(dataHome));
+            return incomingBelow(Paths.get(dataHome), dataFolder);
         }
-        return incomingBelow(Paths.get(userHome, ".local", "share"));
+        return incomingBelow(Paths.get(userHome, ".local", "share"), dataFolder);
     }
 
-    private static Path incomingBelow(Path userData) {
-        return userData.resolve(".corvane").resolve("system").resolve("incoming");
+    private static Path incomingBelow(Path userData, String dataFolder) {
+        return userData.resolve(dataFolder).resolve("system").resolve("incoming");
+    }
+
+    // One folder name, as the launcher's build allows it: a value that could
+    // climb out of the user's data, or name a path, is refused rather than followed.
+    private static String dataFolderOf(String product) {
+        if (product == null || product.isEmpty()) {
+            return DEFAULT_DATA_FOLDER;
+        }
+        if (!product.matches("[A-Za-z0-9._-]+") || product.matches("\\.+")) {
+            throw new IllegalStateException(
+                    DATA_FOLDER_PROPERTY + " is not one folder name: " + product);
+        }
+        return product;
     }
 
     /**
