@@ -1,7 +1,7 @@
 # The product as the shipped files name it, set here once: the launcher's version block
 # (its product version and names; the launcher's own file version stays 1.0.0.0), the setup
-# and its entry in the list of installed programs, the signatures, and the library's Maven
-# artifact, whose version is CORVANE_VERSION.
+# and its entry in the list of installed programs, and the signatures. The library's Maven
+# artifact keeps its own coordinates and version (java/incoming/version.txt).
 set(CORVANE_PRODUCT_NAME "Corvane")
 set(CORVANE_PUBLISHER "Corvane")
 set(CORVANE_COPYRIGHT "Copyright (C) 2026 Corvane")
