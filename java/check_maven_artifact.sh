@@ -39,6 +39,7 @@ maven() {
 # The library's own coordinates and maker, not a shipper's.
 artifact="$repository/com/qel/corvane/corvane-incoming/$version"
 pom="$artifact/corvane-incoming-$version.pom"
+[ -f "$pom" ] || { echo "no $pom: the library is not laid out at its version $version"; exit 1; }
 for element in '<groupId>com.qel.corvane</groupId>' '<artifactId>corvane-incoming</artifactId>' \
         "<version>$version</version>" '<name>Corvane</name>'; do
     grep -qF "$element" "$pom" || { echo "$pom lacks $element"; exit 1; }
