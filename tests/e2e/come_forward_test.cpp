@@ -66,6 +66,9 @@ using SecondStart = WithDocuments;
 TEST_F(SecondStart, OnlyAFollowerWithoutDocumentsLeavesTheRequest) {
     for (const StartCase& c : kStarts) {
         removeTree(appDataFolder() + L"\\.corvane");
+        // Still there, it is held or made again by some other program, and the follower's
+        // outcome would be that program's doing.
+        ASSERT_FALSE(exists(appDataFolder() + L"\\.corvane")) << c.what;
         const std::wstring arguments =
             c.withDocument ? L"-I \"" + document(L"a.txt", "a") + L"\"" : L"";
         RunOutcome outcome;
