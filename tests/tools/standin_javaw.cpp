@@ -26,6 +26,8 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/win32/unique_handle.h"
+
 namespace {
 
 std::wstring environment(const wchar_t* name) {
@@ -120,20 +122,21 @@ std::wstring archiveToRecord(const std::wstring& commandLine) {
 
 // Ends the process that started this one (the launcher) with the given exit code.
 void endParent(UINT exitCode) {
-    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return;
-    PROCESSENTRY32W entry;
-    entry.dwSize = sizeof entry;
     DWORD parent = 0;
-    for (BOOL more = ::Process32FirstW(snapshot, &entry); more;
-         more = ::Process32NextW(snapshot, &entry))
-        if (entry.th32ProcessID == ::GetCurrentProcessId()) parent = entry.th32ParentProcessID;
-    ::CloseHandle(snapshot);
-    HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, parent);
-    if (process == nullptr) return;
-    ::TerminateProcess(process, exitCode);
-    ::WaitForSingleObject(process, 10000);
-    ::CloseHandle(process);
+    {
+        const corvane::win32::UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+        if (!snapshot.valid()) return;
+        PROCESSENTRY32W entry;
+        entry.dwSize = sizeof entry;
+        for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
+             more = ::Process32NextW(snapshot.get(), &entry))
+            if (entry.th32ProcessID == ::GetCurrentProcessId()) parent = entry.th32ParentProcessID;
+    }
+    const corvane::win32::UniqueHandle process(
+        ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, parent));
+    if (!process.valid()) return;
+    ::TerminateProcess(process.get(), exitCode);
+    ::WaitForSingleObject(process.get(), 10000);
 }
 
 int recordArchive(const std::wstring& archive, const std::string& record) {
