@@ -1,6 +1,7 @@
 # The product as the shipped files name it, set here once: the launcher's version block
 # (its product version and names; the launcher's own file version stays 1.0.0.0), the setup
-# and its entry in the list of installed programs, and the signatures. Each value can also
+# and its entry in the list of installed programs, and the signatures. The library's Maven
+# artifact keeps its own coordinates and version (java/incoming/version.txt). Each value can also
 # be given on the CMake command line (-DCORVANE_PRODUCT_NAME=...), which wins over this file.
 macro(corvane_product_value name default)
   if(NOT DEFINED ${name})

@@ -104,8 +104,10 @@ def installed_jars(jars, library):
                       "which the launcher starts")
     installed = [(jar, os.path.basename(jar)) for jar in jars]
     if not any(LIBRARY_ENTRY in c for c in contents):
-        if any(name.lower() == LIBRARY_NAME for _, name in installed):
-            raise Refused(f"its {LIBRARY_NAME} does not hold the library "
+        # Windows would take a jar of that name in any case for the library's own.
+        impostor = next((name for _, name in installed if name.lower() == LIBRARY_NAME), None)
+        if impostor:
+            raise Refused(f"its {impostor} does not hold the library "
                           f"({LIBRARY_ENTRY}): rename it")
         installed.append((library, LIBRARY_NAME))
     return installed

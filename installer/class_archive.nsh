@@ -32,16 +32,11 @@
 Var ClassArchiveLines
 
 !macro REMOVE_CLASS_ARCHIVE folder
-    ; The runtime writes its archive read-only.
-    !insertmacro REMOVE_READ_ONLY_FILE "${folder}\${CLASS_ARCHIVE_JSA}"
-    !insertmacro REMOVE_READ_ONLY_FILE "${folder}\${CLASS_ARCHIVE_JSA}${CLASS_ARCHIVE_PARTIAL_SUFFIX}"
-    !insertmacro REMOVE_READ_ONLY_FILE "${folder}\${CLASS_ARCHIVE_AOT}"
-    !insertmacro REMOVE_READ_ONLY_FILE "${folder}\${CLASS_ARCHIVE_AOT}${CLASS_ARCHIVE_PARTIAL_SUFFIX}"
-!macroend
-
-!macro REMOVE_READ_ONLY_FILE file
-    SetFileAttributes "${file}" NORMAL
-    Delete "${file}"
+    ; The runtime writes its archive read-only; Delete clears that flag before it deletes.
+    Delete "${folder}\${CLASS_ARCHIVE_JSA}"
+    Delete "${folder}\${CLASS_ARCHIVE_JSA}${CLASS_ARCHIVE_PARTIAL_SUFFIX}"
+    Delete "${folder}\${CLASS_ARCHIVE_AOT}"
+    Delete "${folder}\${CLASS_ARCHIVE_AOT}${CLASS_ARCHIVE_PARTIAL_SUFFIX}"
 !macroend
 
 !ifdef CLASS_ARCHIVE

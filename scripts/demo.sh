@@ -13,7 +13,7 @@ if [ "${1:-}" != --on-display ]; then
     ensure_packages "${build_packages[@]}" "${windows_packages[@]}" "${java_window_packages[@]}"
     cmake --preset windows >/dev/null
     cmake --build --preset windows -j2 \
-        --target corvane java_bridge corvane_app_jar corvane_incoming_jar >/dev/null
+        --target corvane java_bridge corvane_app_jar corvane_incoming_jar corvane_incoming_maven >/dev/null
     # A black screen without a window manager: the application's window is all there is.
     exec xvfb-run -a -s "-screen 0 1024x768x24 -br" "$0" --on-display
 fi

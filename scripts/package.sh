@@ -31,13 +31,14 @@
 #   --ca-file        the authority the signatures' chain leads to, when the system
 #                    does not trust it
 #
-# Beside the setup go SHA256SUMS, the bill of materials corvane.cdx.json and,
-# when signed, the signatures in signatures/.
+# Beside the setup go SHA256SUMS, the bill of materials corvane.cdx.json,
+# the library's Maven artifact in maven-repository/ and, when signed, the
+# signatures in signatures/.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
 
-usage() { sed -n '2,36s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+usage() { sed -n '2,37s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 absolute() { [ -z "$1" ] || realpath -e "$1"; }
 
 app="" runtime="" training_option="" certificate="" key="" password_file="" timestamp="" signatures="" ca_file=""
@@ -82,7 +83,7 @@ cmake -S . -B "$build" --toolchain "$repo_root/cmake/mingw-w64.cmake" -DCMAKE_BU
     -DCORVANE_SIGN_CERTIFICATE="$certificate" -DCORVANE_SIGN_KEY="$key" \
     -DCORVANE_SIGN_PASSWORD_FILE="$password_file" -DCORVANE_SIGN_TIMESTAMP_URL="$timestamp" \
     -DCORVANE_SIGNATURES="$signatures" -DCORVANE_SIGNATURES_CA="$ca_file" >/dev/null
-cmake --build "$build" -j2 --target corvane_installer
+cmake --build "$build" -j2 --target corvane_installer corvane_incoming_maven
 
 setup="$build/corvane-setup.exe"
 echo "$setup: $(stat -c %s "$setup") bytes"
@@ -107,4 +108,5 @@ if [ -n "$certificate" ]; then
     sh installer/extract_signatures.sh "$build/installer/corvane_installer" "$setup" "$build/signatures"
 fi
 echo "  contents:    $build/SHA256SUMS, $build/corvane.cdx.json"
+echo "  library:     $(find "$build/maven-repository" -name '*.pom' -printf '%h\n'), the Maven artifact"
 [ -z "$certificate" ] || echo "  signatures:  $build/signatures"

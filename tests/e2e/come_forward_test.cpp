@@ -11,6 +11,7 @@
 #include "incoming.h"
 #include "installation.h"
 #include "launcher_run.h"
+#include "platform/win32/unique_handle.h"
 
 namespace corvane::e2e {
 namespace {
@@ -47,6 +48,13 @@ private:
     const wchar_t* name_;
 };
 
+// Whether a launcher runs on the machine: one left by an earlier test or script would make
+// every start here a follower, and its application would take the request.
+bool aLauncherRuns() {
+    const win32::UniqueHandle mutex(::OpenMutexW(SYNCHRONIZE, FALSE, kLauncherMutexName));
+    return mutex.valid();
+}
+
 struct StartCase {
     const char* what;
     bool follower;
@@ -67,6 +75,10 @@ using SecondStart = WithDocuments;
 TEST_F(SecondStart, OnlyAFollowerWithoutDocumentsLeavesTheRequest) {
     for (const StartCase& c : kStarts) {
         removeTree(appDataFolder() + L"\\.corvane");
+        // Still there, it is held or made again by some other program, and the follower's
+        // outcome would be that program's doing.
+        ASSERT_FALSE(exists(appDataFolder() + L"\\.corvane")) << c.what;
+        ASSERT_FALSE(aLauncherRuns()) << c.what;
         const std::wstring arguments =
             c.withDocument ? L"-I \"" + document(L"a.txt", "a") + L"\"" : L"";
         RunOutcome outcome;

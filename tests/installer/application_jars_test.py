@@ -116,6 +116,10 @@ class ApplicationJars(unittest.TestCase):
             ("its corvane-incoming.jar is not the library",
              {"app.jar": [MAIN], "corvane-incoming.jar": [OTHER]}, None,
              "its corvane-incoming.jar does not hold the library"),
+            # The installed library would overwrite it: Windows's names ignore case.
+            ("its Corvane-Incoming.jar is not the library",
+             {"app.jar": [MAIN], "Corvane-Incoming.jar": [OTHER]}, None,
+             "its Corvane-Incoming.jar does not hold the library"),
         ]
         for name, jars, classpath, message in cases:
             with self.subTest(name):

@@ -238,17 +238,21 @@ TEST_F(Setup, WithoutABundledRuntimeTheBootFileNamesNone) {
 // The setup records the archive with the installed launcher: the stand-in runtime
 // writes the record of its start into the archive it is asked for, so the archive
 // shows the command line it was recorded with. The kind follows the runtime's release
-// file: Java 17 a dynamic archive, Java 25 an AOT cache.
+// file: Java 17 a dynamic archive, Java 25 an AOT cache. The Java 25 setup has the
+// bound that shipped setups have, 60 seconds, and its recording takes 8 of them: a
+// training start slower than a few seconds still gives an archive.
 TEST_F(Setup, RecordsAClassArchiveWithTheLaunchersOwnCommandLine) {
     const struct {
         const char* name;
         std::wstring setup, folder, archive, recordingOption;
+        const wchar_t* how;  // the stand-in's CORVANE_STANDIN_RECORDING
         std::string bootFile;
     } cases[] = {
         {"Java 17: a dynamic archive, its path quoted", testSetup(), kFolder, L"corvane.jsa",
-         L"-XX:ArchiveClassesAtExit=\"" + kFolder + L"\\corvane.jsa.recording\"", kBootFile},
-        {"Java 25: an AOT cache, its path without blanks", aotSetup(), kAotFolder, L"corvane.aot",
-         L"-XX:AOTCacheOutput=C:\\Corvane-AOT\\corvane.aot.recording",
+         L"-XX:ArchiveClassesAtExit=\"" + kFolder + L"\\corvane.jsa.recording\"", L"", kBootFile},
+        {"Java 25: an AOT cache, its path without blanks, recorded in 8 seconds", aotSetup(),
+         kAotFolder, L"corvane.aot", L"-XX:AOTCacheOutput=C:\\Corvane-AOT\\corvane.aot.recording",
+         L"slow",
          "# Written by the Corvane setup for this folder.\r\n"
          "install_dir=C:\\Corvane-AOT\r\n"
          "jrehome=C:\\Corvane-AOT\\jre\r\n"
@@ -258,9 +262,12 @@ TEST_F(Setup, RecordsAClassArchiveWithTheLaunchersOwnCommandLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         cleanMachine();
-        const RunOutcome outcome = install(c.setup, c.folder);
-        ASSERT_EQ(outcome.exitCode, 0u) << describe(outcome);
-        EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
+        {
+            const e2e::ScopedEnvironment recording(L"CORVANE_STANDIN_RECORDING", c.how);
+            const RunOutcome outcome = install(c.setup, c.folder);
+            ASSERT_EQ(outcome.exitCode, 0u) << describe(outcome);
+            EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
+        }
         EXPECT_EQ(readBytes(c.folder + L"\\corvane.boot"), c.bootFile);
 
         const std::vector<StandInStart> recorded =
@@ -290,6 +297,10 @@ TEST_F(Setup, AFailedRecordingLeavesAWorkingInstallationWithoutTheArchive) {
         // The setup ends it after its bound and removes what it wrote.
         {"the runtime writes half an archive and does not end", L"hang",
          "the recording did not end within 10 seconds"},
+        // The launcher's end is what the setup waits for: ended early, it leaves half an
+        // archive and the runtime still writing, which the setup ends.
+        {"the launcher ends with exit code 3 while the runtime writes", L"launcher-ends",
+         "the launcher ended with exit code 3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -544,6 +555,8 @@ TEST_F(Setup, InstallingOverAnEarlierInstallationReplacesItsProgramFiles) {
         writeBytes(c.earlierFolder + L"\\bin\\corvane.exe", "earlier launcher");
         removeTree(c.earlierFolder + L"\\corvane.jsa");
         writeBytes(c.earlierFolder + L"\\corvane.jsa", "earlier archive");
+        // As the runtime leaves it.
+        ::SetFileAttributesW((c.earlierFolder + L"\\corvane.jsa").c_str(), FILE_ATTRIBUTE_READONLY);
         writeBytes(c.earlierFolder + L"\\corvane.boot", "install_dir=C:\\elsewhere\r\n");
         writeBytes(c.earlierFolder + L"\\jre\\bin\\earlier-runtime.dll", "earlier runtime");
         const std::wstring kept = e2e::incomingFolder() + L"\\waiting.corvanedoc";

@@ -5,7 +5,8 @@
 
 SHA256SUMS names the shipped files with their hashes; the bill of materials keeps
 to its format and bears the commit's time, as every entry of the jars does (or
-SOURCE_DATE_EPOCH's, when it is set).
+SOURCE_DATE_EPOCH's, when it is set); the library's Maven artifact is laid out with
+its own coordinates and version.
 """
 
 import hashlib
@@ -17,11 +18,13 @@ import unittest
 import zipfile
 from datetime import datetime, timezone
 from pathlib import Path
+from xml.etree import ElementTree
 
 sys.path.insert(0, str(Path(__file__).parent))
 from bill_check import problems  # noqa: E402
 
 SOURCES = Path(__file__).resolve().parents[2]
+POM = {"m": "http://maven.apache.org/POM/4.0.0"}
 BUILD = Path(sys.argv[1]) if len(sys.argv) > 1 else SOURCES / "build" / "windows"
 
 
@@ -58,6 +61,27 @@ class BuildManifest(unittest.TestCase):
                 for entry in archive.infolist():
                     with self.subTest(jar=jar, entry=entry.filename):
                         self.assertEqual(entry.date_time, expected)
+
+    def test_the_library_is_laid_out_as_its_own_artifact(self):
+        # The library's coordinates, version and maker stay its own whatever the product
+        # is called (cmake/product.cmake).
+        version = (SOURCES / "java" / "incoming" / "version.txt").read_text().splitlines()[0]
+        library = BUILD / "maven-repository" / "com" / "qel" / "corvane" / "corvane-incoming"
+        self.assertEqual(sorted(p.name for p in library.iterdir()), [version])
+        artifact = library / version / f"corvane-incoming-{version}"
+        self.assertEqual(Path(f"{artifact}.jar").read_bytes(),
+                         (BUILD / "java" / "corvane-incoming.jar").read_bytes())
+        pom = ElementTree.parse(f"{artifact}.pom").getroot()
+        found = {tag: pom.findtext(f"m:{tag}", namespaces=POM) for tag in
+                 ("groupId", "artifactId", "version", "name", "url", "organization/m:name")}
+        self.assertEqual(found, {"groupId": "com.qel.corvane", "artifactId": "corvane-incoming",
+                                 "version": version, "name": "Corvane incoming documents",
+                                 "url": "https://corvane.example.com/",
+                                 "organization/m:name": "Corvane"})
+        with zipfile.ZipFile(BUILD / "java" / "corvane-incoming.jar") as jar:
+            manifest = jar.read("META-INF/MANIFEST.MF").decode().splitlines()
+        self.assertIn(f"Implementation-Version: {version}", manifest)
+        self.assertIn("Implementation-Vendor: Corvane", manifest)
 
 
 if __name__ == "__main__":

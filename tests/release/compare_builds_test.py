@@ -20,9 +20,14 @@ sys.path.insert(0, str(SCRIPTS))
 import compare_builds  # noqa: E402
 
 
-def pe_image(time_stamp=0, checksum=0, text=b"code", overlay=b"", certificate=b""):
-    """A PE32+ image of one section: headers in 0x200 bytes, .text at 0x200,
-    then overlay (appended data) and a certificate table."""
+IMPORT_TABLE = 1
+
+
+def pe_image(time_stamp=0, checksum=0, text=b"code", overlay=b"", certificate=b"",
+             directories=()):
+    """A PE32+ image of one section: headers in 0x200 bytes, .text at 0x200 (address
+    0x1000), then overlay (appended data) and a certificate table. directories:
+    (index, address, size) of further data directories."""
     dos = bytearray(64)
     dos[0:2] = b"MZ"
     struct.pack_into("<I", dos, 0x3C, 0x40)
@@ -33,6 +38,8 @@ def pe_image(time_stamp=0, checksum=0, text=b"code", overlay=b"", certificate=b"
     struct.pack_into("<I", optional, 108, 16)
     if certificate:
         struct.pack_into("<II", optional, 112 + 4 * 8, 0x400 + len(overlay), len(certificate))
+    for index, address, size in directories:
+        struct.pack_into("<II", optional, 112 + index * 8, address, size)
     section = struct.pack("<8sIIIIIIHHI", b".text", 0x200, 0x1000, 0x200, 0x200, 0, 0, 0, 0,
                           0x60000020)
     headers = bytes(dos) + b"PE\0\0" + coff + bytes(optional) + section
@@ -92,6 +99,26 @@ class WhereBuildsDiffer(unittest.TestCase):
         ("signature", pe_image(certificate=b"signature one"), pe_image(certificate=b"signature two"),
          "differs from offset 1034 (0x40a): certificate table (the Authenticode signature), +0xa;"
          " 3 bytes differ"),
+        # The certificate table's address is a file offset, which may also be an address
+        # in a section: 0x400 + 0xc00 is .text's first address, 0x1000.
+        ("code, with a signature whose offset is also the section's address",
+         pe_image(text=b"code one", overlay=bytes(0xC00), certificate=b"signature"),
+         pe_image(text=b"code two", overlay=bytes(0xC00), certificate=b"signature"),
+         "differs from offset 517 (0x205): section .text, +0x5; 3 bytes differ"),
+        ("signature of another length", pe_image(certificate=b"signature"),
+         pe_image(certificate=b"longer signature"),
+         "differs from offset 236 (0xec): data directory: certificate table, size (0x9 and 0x10);"
+         " sizes 1033 and 1040 bytes"),
+        # A table that a data directory points at lies within its section: the table is
+        # named, and the section outside it.
+        ("in a table within a section",
+         pe_image(text=b"code and imports one", directories=[(IMPORT_TABLE, 0x1009, 0x10)]),
+         pe_image(text=b"code and imports two", directories=[(IMPORT_TABLE, 0x1009, 0x10)]),
+         "differs from offset 529 (0x211): section .text: import table, +0x8; 3 bytes differ"),
+        ("in a section beside a table",
+         pe_image(text=b"code one", directories=[(IMPORT_TABLE, 0x1100, 0x10)]),
+         pe_image(text=b"code two", directories=[(IMPORT_TABLE, 0x1100, 0x10)]),
+         "differs from offset 517 (0x205): section .text, +0x5; 3 bytes differ"),
         ("appended data, not NSIS", pe_image(overlay=b"appendix one"), pe_image(overlay=b"appendix two"),
          "differs from offset 1033 (0x409): data appended after the image, +0x9; 3 bytes differ"),
         ("zip entry time", zip_archive(("a.txt", NOON, b"a")),
@@ -161,6 +188,24 @@ class CommandLine(unittest.TestCase):
                 " (0x1 and 0x2); 1 byte differs",
                 f"only-first.exe: missing: {second}/only-first.exe",
             ])
+
+    def test_a_file_missing_from_either_build_fails_the_comparison(self):
+        cases = [
+            ("in both and the same", ["same.jar"], ["same.jar"], 0),
+            ("missing from the second", ["same.jar", "corvane.exe"], ["same.jar"], 1),
+            ("missing from the first", ["same.jar"], ["same.jar", "corvane.exe"], 1),
+            ("missing from both", ["same.jar"], ["same.jar"], 1),
+        ]
+        for case, in_first, in_second, status in cases:
+            with self.subTest(case), tempfile.TemporaryDirectory() as folder:
+                builds = Path(folder, "first"), Path(folder, "second")
+                for build, names in zip(builds, (in_first, in_second)):
+                    build.mkdir()
+                    for name in names:
+                        (build / name).write_bytes(ONE_ENTRY)
+                asked = ["same.jar"] if status == 0 else ["same.jar", "corvane.exe"]
+                result = self.run_tool(str(builds[0]), str(builds[1]), *asked)
+                self.assertEqual(result.returncode, status, result.stdout)
 
     def test_without_files_it_explains_itself(self):
         usage = self.run_tool("first", "second")

@@ -10,16 +10,23 @@
 //   CORVANE_STANDIN_CRASH    when set, ends by an access violation
 //   CORVANE_STANDIN_RECORDING  how a recording start ends (below): "fail" (exit code 1,
 //                            no archive), "empty" (an empty archive), "hang" (the archive
-//                            half written, then no end for two minutes); default: done
+//                            half written, then no end for two minutes), "slow" (done
+//                            after 8 seconds), "launcher-ends" (the archive half written,
+//                            then the launcher that started it ends with exit code 3, as
+//                            if it crashed, and this start waits to be ended); default: done
 // A record is UTF-8 text:
 //   start / module=... / commandline=... / directory=... / listing=a|b|... / end
 // A recording start, one whose command line asks for a class-data archive
 // (-XX:ArchiveClassesAtExit= or -XX:AOTCacheOutput=), is what a setup runs: it
-// writes its record into the archive instead of the report, and ends at once.
+// writes its record into the archive instead of the report, and ends at once. Like the
+// runtime, it leaves a complete archive read-only.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cwchar>
 #include <string>
+
+#include "platform/win32/unique_handle.h"
 
 namespace {
 
@@ -113,22 +120,44 @@ std::wstring archiveToRecord(const std::wstring& commandLine) {
     return {};
 }
 
+// Ends the process that started this one (the launcher) with the given exit code.
+void endParent(UINT exitCode) {
+    DWORD parent = 0;
+    {
+        const corvane::win32::UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+        if (!snapshot.valid()) return;
+        PROCESSENTRY32W entry;
+        entry.dwSize = sizeof entry;
+        for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
+             more = ::Process32NextW(snapshot.get(), &entry))
+            if (entry.th32ProcessID == ::GetCurrentProcessId()) parent = entry.th32ParentProcessID;
+    }
+    const corvane::win32::UniqueHandle process(
+        ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, parent));
+    if (!process.valid()) return;
+    ::TerminateProcess(process.get(), exitCode);
+    ::WaitForSingleObject(process.get(), 10000);
+}
+
 int recordArchive(const std::wstring& archive, const std::string& record) {
     const std::wstring how = environment(L"CORVANE_STANDIN_RECORDING");
     if (how == L"fail") return 1;
+    if (how == L"slow") ::Sleep(8000);
     HANDLE file = ::CreateFileW(archive.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 2;
     DWORD written = 0;
     if (how == L"empty") {
-    } else if (how == L"hang") {
+    } else if (how == L"hang" || how == L"launcher-ends") {
         ::WriteFile(file, record.data(), DWORD(record.size() / 2), &written, nullptr);
         ::FlushFileBuffers(file);
+        if (how == L"launcher-ends") endParent(3);
         ::Sleep(120000);
     } else {
         ::WriteFile(file, record.data(), DWORD(record.size()), &written, nullptr);
     }
     ::CloseHandle(file);
+    ::SetFileAttributesW(archive.c_str(), FILE_ATTRIBUTE_READONLY);
     return 0;
 }
 

@@ -141,24 +141,33 @@ TEST_F(SecondStart, RequestIsMovedIntoPlaceBesideTheIncomingFolder) {
 }
 
 // Each failure is silent and leaves the rest as it would be: the exit code,
-// no box, no start, the current directory, and the files.
+// no box, no start, the current directory, and the files. A folder that another
+// program is deleting cannot be entered, written or made again until that program
+// lets go of it, which may take any time: the follower does not wait for it, since
+// its request only asks a window forward and the user can start again.
 TEST_F(SecondStart, FailuresOfTheGrantOrTheRequestChangeNothingElse) {
     const std::wstring corvane = L"C:\\Users\\u\\AppData\\Roaming\\.corvane";
+    enum class Folder { Missing, BlockedByAFile, BeingDeleted };
     const struct {
         const char* what;
         bool refuseGrant;
-        bool blockFolder;
+        Folder folder;
         bool knowAppData;
         std::vector<std::wstring> added;
     } cases[] = {
-        {"grant refused", true, false, true, {corvane, kSystem, kRequest}},
-        {"folder blocked by a file", false, true, true, {}},
-        {"application-data folder unknown", false, false, false, {}},
-        {"grant refused, folder blocked", true, true, true, {}},
+        {"grant refused", true, Folder::Missing, true, {corvane, kSystem, kRequest}},
+        {"folder blocked by a file", false, Folder::BlockedByAFile, true, {}},
+        {"folder being deleted by another program", false, Folder::BeingDeleted, true, {}},
+        {"application-data folder unknown", false, Folder::Missing, false, {}},
+        {"grant refused, folder blocked", true, Folder::BlockedByAFile, true, {}},
     };
     for (const auto& c : cases) {
         layOut();
-        if (c.blockFolder) machine.addFile(corvane, "in the way");
+        if (c.folder == Folder::BlockedByAFile) machine.addFile(corvane, "in the way");
+        if (c.folder == Folder::BeingDeleted) {
+            machine.addDirectory(kSystem);
+            machine.denyAccess(kSystem);
+        }
         std::vector<std::wstring> expected = machine.entries();
         expected.insert(expected.end(), c.added.begin(), c.added.end());
         std::sort(expected.begin(), expected.end());
