@@ -51,8 +51,7 @@ private:
 // Whether a launcher runs on the machine: one left by an earlier test or script would make
 // every start here a follower, and its application would take the request.
 bool aLauncherRuns() {
-    const win32::UniqueHandle mutex(::OpenMutexW(SYNCHRONIZE, FALSE, kLauncherMutexName));
-    return mutex.valid();
+    return namedMutexExists(kMachineWideMutexName) || namedMutexExists(kSessionMutexName);
 }
 
 struct StartCase {
