@@ -6,8 +6,9 @@
 ;
 ; Built by cmake/CorvaneInstaller.cmake; makensis is given
 ;   -DPRODUCT -DPUBLISHER -DVERSION -DPRODUCT_URL -DCOPYRIGHT   from cmake/product.cmake
+;   -DDOCUMENT_EXTENSION=<.ext> -DDOCUMENT_CLASS=<Name.Document>   from cmake/product.cmake
 ;   -DLAUNCHER=<corvane.exe>  -DAPPLICATION=<application.nsh, the jars to install>
-;   -DICON=<corvane.ico>  -DWIZARD_BITMAP=<bmp>  -DHEADER_BITMAP=<bmp>  -DOUTFILE=<setup.exe>
+;   -DICON=<the product's .ico>  -DWIZARD_BITMAP=<bmp>  -DHEADER_BITMAP=<bmp>  -DOUTFILE=<setup.exe>
 ;   [-DRUNTIME=<folder holding bin\javaw.exe>]   packed as <folder>\jre
 ;   [-DUNINSTALLER_COPY=<uninstall.exe>]         where a copy of the uninstaller goes
 ;   [-DSIGN_UNINSTALLER=<nsh>]                    signs the uninstaller as it is written
@@ -25,7 +26,7 @@ RequestExecutionLevel admin
 ; No file times in the setup: the same files give the same setup, whenever built.
 SetDateSave off
 
-!ifndef PRODUCT | PUBLISHER | VERSION | PRODUCT_URL | COPYRIGHT | LAUNCHER | APPLICATION
+!ifndef PRODUCT | PUBLISHER | VERSION | PRODUCT_URL | COPYRIGHT | LAUNCHER | APPLICATION | DOCUMENT_EXTENSION | DOCUMENT_CLASS
     !error "built by cmake/CorvaneInstaller.cmake, which defines the product and its files"
 !endif
 
