@@ -134,6 +134,9 @@ function(corvane_add_installer target)
     -DLAUNCHER=${launcher} -DAPPLICATION=${application} -DICON=${icon}
     -DWIZARD_BITMAP=${bitmaps}/wizard.bmp -DHEADER_BITMAP=${bitmaps}/header.bmp
     -DOUTFILE=${packed})
+  if(CORVANE_SETUP_IMAGE)
+    list(APPEND defines -DWIZARD_BITMAP_200=${bitmaps}/wizard-200.bmp)
+  endif()
   if(arg_RUNTIME)
     list(APPEND defines -DRUNTIME=${runtime})
     # The kind is the runtime's own, read from the release file it came with. A
@@ -191,18 +194,20 @@ function(corvane_add_setup_bitmaps)
   set(header ${folder}/header.bmp)
   set(draw ${PROJECT_SOURCE_DIR}/resources/icon/make_icon.py)
   set(pictures)
+  set(outputs ${wizard} ${header})
   if(CORVANE_ICON)
     list(APPEND pictures --artwork ${CORVANE_ICON})
   endif()
   if(CORVANE_SETUP_IMAGE)
     list(APPEND pictures --setup-image ${CORVANE_SETUP_IMAGE})
+    list(APPEND outputs ${folder}/wizard-200.bmp)
   endif()
-  add_custom_command(OUTPUT ${wizard} ${header}
+  add_custom_command(OUTPUT ${outputs}
     COMMAND ${Python3_EXECUTABLE} ${draw} --setup-bitmaps ${folder} ${pictures}
     DEPENDS ${draw} ${PROJECT_SOURCE_DIR}/resources/icon/picture.py ${CORVANE_ICON}
             ${CORVANE_SETUP_IMAGE}
     COMMENT "Drawing the setup's pictures"
     VERBATIM)
-  add_custom_target(corvane_setup_bitmaps DEPENDS ${wizard} ${header})
+  add_custom_target(corvane_setup_bitmaps DEPENDS ${outputs})
 endfunction()
 corvane_add_setup_bitmaps()

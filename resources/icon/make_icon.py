@@ -793,6 +793,10 @@ def setup_bitmaps(folder, draw=None, page_picture=None):
 
     if page_picture:
         wizard = over(lambda x, y: WHITE, picture.scaled(page_picture, width, height), 0, 0)
+        # The same at 200% display scaling, which the setup takes from 150% on.
+        large = over(lambda x, y: WHITE, picture.scaled(page_picture, 2 * width, 2 * height), 0, 0)
+        with open(os.path.join(folder, "wizard-200.bmp"), "wb") as f:
+            f.write(bmp24(2 * width, 2 * height, large))
     else:
         wizard = over(dark, draw(WIZARD_ICON), (width - WIZARD_ICON) // 2, 40)
     with open(os.path.join(folder, "wizard.bmp"), "wb") as f:
@@ -830,7 +834,8 @@ def main(argv):
     parser.add_argument("--check", action="store_true",
                         help="write nothing; fail if resources/corvane.ico is not what this draws")
     parser.add_argument("--setup-bitmaps", metavar="FOLDER",
-                        help="write only the setup's wizard.bmp and header.bmp into FOLDER")
+                        help="write only the setup's wizard.bmp and header.bmp into FOLDER "
+                        "(and wizard-200.bmp, for 200%% display scaling, of a --setup-image)")
     parser.add_argument("--artwork", metavar="PNG",
                         help="make the icon from this square PNG of at least 256 pixels "
                         "instead of drawing the raven")

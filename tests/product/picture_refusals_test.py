@@ -78,7 +78,7 @@ class PictureRefusals(unittest.TestCase):
         result = subprocess.run([sys.executable, MAKE_ICON, "--artwork", icon, "--setup-image",
                                  page, "--setup-bitmaps", out], capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(sorted(os.listdir(out)), ["header.bmp", "wizard.bmp"])
+        self.assertEqual(sorted(os.listdir(out)), ["header.bmp", "wizard-200.bmp", "wizard.bmp"])
 
     def test_reads_every_kind_of_png_alike(self):
         # 2 by 2 pixels: red, half-transparent green / blue, transparent.
