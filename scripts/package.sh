@@ -107,8 +107,8 @@ cmake --build "$build" -j2 --target corvane_installer
 setup="$build/corvane-setup.exe"
 echo "$setup: $(stat -c %s "$setup") bytes"
 echo "  application: ${app:-the sample application}"
-echo "  icon:        ${icon:-the product's (cmake/product.cmake)}"
-echo "  setup image: ${setup_image:-the product's (cmake/product.cmake)}"
+echo "  icon:        ${icon:-as cmake/product.cmake sets it}"
+echo "  setup image: ${setup_image:-as cmake/product.cmake sets it}"
 echo "  runtime:     ${runtime:-none, the launcher looks for javaw}"
 if [ -n "$runtime" ] && [ -n "$app" ] && [ -z "$training_option" ]; then
     echo "  class-data archive recorded at install time: none (no --training-option for the application)"
