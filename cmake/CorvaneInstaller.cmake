@@ -32,6 +32,7 @@
 # (unsigned) is left as <current binary dir>/<target>/uninstall.exe, and of the
 # signed one as signed-uninstall.exe.
 include(${CMAKE_CURRENT_LIST_DIR}/ClassArchive.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ProductIcon.cmake)
 
 function(corvane_add_installer target)
   cmake_parse_arguments(PARSE_ARGV 1 arg ""
@@ -41,7 +42,7 @@ function(corvane_add_installer target)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(installer ${PROJECT_SOURCE_DIR}/installer)
   set(script ${installer}/corvane.nsi)
-  set(icon ${PROJECT_SOURCE_DIR}/resources/corvane.ico)
+  corvane_product_icon(icon)
   set(sign sh ${installer}/sign.sh)
   get_target_property(incoming_jar corvane_incoming_jar JAR_FILE)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${target})
@@ -63,7 +64,8 @@ function(corvane_add_installer target)
   add_custom_command(OUTPUT ${application} ${work}/application.jars
     COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
     COMMAND ${Python3_EXECUTABLE} ${installer}/application_jars.py --output ${application}
-            --list ${work}/application.jars --library ${incoming_jar} ${app_source}
+            --list ${work}/application.jars --library ${incoming_jar}
+            --main-class ${CORVANE_MAIN_CLASS} ${app_source}
     DEPENDS ${installer}/application_jars.py corvane_incoming_jar ${incoming_jar} ${app_depends}
     COMMENT "Checking the application's jars for ${target}"
     VERBATIM)
@@ -124,16 +126,18 @@ function(corvane_add_installer target)
     list(APPEND defines -DSIGN_UNINSTALLER=${work}/sign-uninstaller.nsh)
   endif()
 
-  # A document class (ProgID) holds letters, digits and dots only.
-  string(REGEX REPLACE "[^A-Za-z0-9]" "" document_class "${CORVANE_PRODUCT_NAME}")
   list(APPEND defines
-    -DINSTANCE_GUID=${CORVANE_INSTANCE_GUID} -DDOCUMENT_CLASS=${document_class}.Document
+    -DINSTANCE_GUID=${CORVANE_INSTANCE_GUID}
     -DPRODUCT=${CORVANE_PRODUCT_NAME} -DPUBLISHER=${CORVANE_PUBLISHER}
     -DVERSION=${CORVANE_VERSION} -DPRODUCT_URL=${CORVANE_PRODUCT_URL}
     -DCOPYRIGHT=${CORVANE_COPYRIGHT}
+    -DDOCUMENT_EXTENSION=${CORVANE_DOCUMENT_EXTENSION} -DDOCUMENT_CLASS=${CORVANE_DOCUMENT_CLASS}
     -DLAUNCHER=${launcher} -DAPPLICATION=${application} -DICON=${icon}
     -DWIZARD_BITMAP=${bitmaps}/wizard.bmp -DHEADER_BITMAP=${bitmaps}/header.bmp
     -DOUTFILE=${packed})
+  if(CORVANE_SETUP_IMAGE)
+    list(APPEND defines -DWIZARD_BITMAP_200=${bitmaps}/wizard-200.bmp)
+  endif()
   if(arg_RUNTIME)
     list(APPEND defines -DRUNTIME=${runtime})
     # The kind is the runtime's own, read from the release file it came with. A
@@ -161,7 +165,7 @@ function(corvane_add_installer target)
     BYPRODUCTS ${uninstallers}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
     COMMAND ${MAKENSIS} -V2 -WX -INPUTCHARSET UTF8 ${defines} ${script}
-    DEPENDS ${script} ${script_includes} ${icon} corvane ${launcher} ${application}
+    DEPENDS ${script} ${script_includes} corvane_product_icon ${icon} corvane ${launcher} ${application}
             corvane_setup_bitmaps ${bitmaps}/wizard.bmp ${bitmaps}/header.bmp
             ${arg_RUNTIME_DEPENDS} ${signing_depends}
     COMMENT "Packing ${arg_OUTPUT}"
@@ -177,9 +181,10 @@ function(corvane_add_installer target)
   add_custom_target(${target} ALL DEPENDS ${arg_OUTPUT})
 endfunction()
 
-# The pictures of the setup's pages, drawn once per build tree from the icon's artwork
-# (resources/icon/make_icon.py): the Welcome and Finish pages' side picture and the
-# other pages' header picture.
+# The pictures of the setup's pages, drawn once per build tree by
+# resources/icon/make_icon.py: the Welcome and Finish pages' side picture (the product's
+# CORVANE_SETUP_IMAGE, or else its icon on a dark ground) and the other pages' header
+# picture (the icon on white). The icon is the raven, or the product's CORVANE_ICON.
 function(corvane_add_setup_bitmaps)
   if(TARGET corvane_setup_bitmaps)
     return()
@@ -189,11 +194,21 @@ function(corvane_add_setup_bitmaps)
   set(wizard ${folder}/wizard.bmp)
   set(header ${folder}/header.bmp)
   set(draw ${PROJECT_SOURCE_DIR}/resources/icon/make_icon.py)
-  add_custom_command(OUTPUT ${wizard} ${header}
-    COMMAND ${Python3_EXECUTABLE} ${draw} --setup-bitmaps ${folder}
-    DEPENDS ${draw}
+  set(pictures)
+  set(outputs ${wizard} ${header})
+  if(CORVANE_ICON)
+    list(APPEND pictures --artwork ${CORVANE_ICON})
+  endif()
+  if(CORVANE_SETUP_IMAGE)
+    list(APPEND pictures --setup-image ${CORVANE_SETUP_IMAGE})
+    list(APPEND outputs ${folder}/wizard-200.bmp)
+  endif()
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND ${Python3_EXECUTABLE} ${draw} --setup-bitmaps ${folder} ${pictures}
+    DEPENDS ${draw} ${PROJECT_SOURCE_DIR}/resources/icon/picture.py ${CORVANE_ICON}
+            ${CORVANE_SETUP_IMAGE}
     COMMENT "Drawing the setup's pictures"
     VERBATIM)
-  add_custom_target(corvane_setup_bitmaps DEPENDS ${wizard} ${header})
+  add_custom_target(corvane_setup_bitmaps DEPENDS ${outputs})
 endfunction()
 corvane_add_setup_bitmaps()

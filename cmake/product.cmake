@@ -41,3 +41,45 @@ if(NOT CORVANE_DATA_FOLDER MATCHES "^[A-Za-z0-9._-]+$" OR CORVANE_DATA_FOLDER MA
   message(FATAL_ERROR "CORVANE_DATA_FOLDER must be one folder name of ASCII letters, digits, "
                       "'.', '_' and '-': ${CORVANE_DATA_FOLDER}")
 endif()
+
+# The product's own face and entry point. CORVANE_ICON: a square PNG of at least 256
+# pixels, from which the build makes the launcher's icon, the setup's and the
+# uninstaller's (empty: the Corvane raven of resources/icon/make_icon.py).
+# CORVANE_SETUP_IMAGE: the picture of the setup's Welcome and Finish pages, a PNG shaped
+# as 164 by 314 and at least twice that (empty: the icon on a dark ground). A path that is
+# not absolute is taken from the source folder. CORVANE_MAIN_CLASS: the class the launcher
+# starts, which one of the application's jars must hold. CORVANE_DOCUMENT_EXTENSION: the
+# document type the setup registers, opened with the launcher's -I.
+corvane_product_value(CORVANE_ICON "")
+corvane_product_value(CORVANE_SETUP_IMAGE "")
+corvane_product_value(CORVANE_MAIN_CLASS "com.qel.corvane.Corvane")
+corvane_product_value(CORVANE_DOCUMENT_EXTENSION ".corvanedoc")
+
+foreach(picture CORVANE_ICON CORVANE_SETUP_IMAGE)
+  if(${picture})
+    get_filename_component(${picture} "${${picture}}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(NOT EXISTS "${${picture}}")
+      message(FATAL_ERROR "${picture}: there is no ${${picture}}")
+    endif()
+  endif()
+endforeach()
+# A Java class's binary name, in ASCII: it goes into the launcher as a constant and onto
+# its command line.
+set(java_name "[A-Za-z_$][A-Za-z0-9_$]*")
+if(NOT CORVANE_MAIN_CLASS MATCHES "^${java_name}(\\.${java_name})*$")
+  message(FATAL_ERROR "CORVANE_MAIN_CLASS must be a Java class name of ASCII letters, digits, "
+                      "'_' and '$', its packages separated by '.', as com.example.notes.Notes: "
+                      "${CORVANE_MAIN_CLASS}")
+endif()
+if(NOT CORVANE_DOCUMENT_EXTENSION MATCHES "^\\.[A-Za-z0-9]+$")
+  message(FATAL_ERROR "CORVANE_DOCUMENT_EXTENSION must be a dot and ASCII letters or digits, "
+                      "as .notes: ${CORVANE_DOCUMENT_EXTENSION}")
+endif()
+# The document type's programmatic name in the registry: the product's name in ASCII
+# letters and digits, so that two products' types stay apart.
+string(REGEX REPLACE "[^A-Za-z0-9]" "" CORVANE_DOCUMENT_CLASS "${CORVANE_PRODUCT_NAME}")
+if(NOT CORVANE_DOCUMENT_CLASS MATCHES "^[A-Za-z]")
+  string(SUBSTRING "${CORVANE_INSTANCE_GUID}" 0 8 guid_start)
+  set(CORVANE_DOCUMENT_CLASS "Application${guid_start}${CORVANE_DOCUMENT_CLASS}")
+endif()
+set(CORVANE_DOCUMENT_CLASS "${CORVANE_DOCUMENT_CLASS}.Document")

@@ -2,14 +2,15 @@
 """Works out which jars the setup installs into <folder>\\lib, in class path order, and
 writes them as an NSIS include for installer/corvane.nsi.
 
-    application_jars.py --output application.nsh [--list jars.txt]
+    application_jars.py --output application.nsh [--list jars.txt] --main-class CLASS
                         --library corvane-incoming.jar (--folder FOLDER | --jar JAR...)
 
 With --folder, the jars of FOLDER: in the order its classpath.txt lists them (one file
 name a line; blank lines and lines starting with # are skipped), or, without a
 classpath.txt, in the order of their names. With --jar, the jars given, in that order.
 The library jar comes last unless one of the application's jars already holds the
-library. One of the jars must hold the main class that the launcher starts.
+library. One of the jars must hold the main class that the launcher starts (--main-class,
+the product's CORVANE_MAIN_CLASS, as com.example.notes.Notes).
 
 With --list, the jars installed are also written there, one path a line, for the
 release's bill of materials.
@@ -23,8 +24,6 @@ import re
 import sys
 import zipfile
 
-MAIN_CLASS = "com.qel.corvane.Corvane"
-MAIN_CLASS_ENTRY = "com/qel/corvane/Corvane.class"
 LIBRARY_ENTRY = "com/qel/corvane/incoming/IncomingDocuments.class"
 LIBRARY_NAME = "corvane-incoming.jar"
 CLASSPATH_FILE = "classpath.txt"
@@ -95,12 +94,13 @@ def check_names(jars):
             raise Refused(f"{other} and {name} would be the same file on Windows")
 
 
-def installed_jars(jars, library):
+def installed_jars(jars, library, main_class):
     """The jars to install, as (source, name in lib), in class path order."""
     check_names(jars)
     contents = [entries(jar) for jar in jars]
-    if not any(MAIN_CLASS_ENTRY in c for c in contents):
-        raise Refused(f"no jar holds the main class {MAIN_CLASS} ({MAIN_CLASS_ENTRY}), "
+    main_class_entry = main_class.replace(".", "/") + ".class"
+    if not any(main_class_entry in c for c in contents):
+        raise Refused(f"no jar holds the main class {main_class} ({main_class_entry}), "
                       "which the launcher starts")
     installed = [(jar, os.path.basename(jar)) for jar in jars]
     if not any(LIBRARY_ENTRY in c for c in contents):
@@ -133,6 +133,7 @@ def main(argv):
     parser.add_argument("--output", required=True)
     parser.add_argument("--list")
     parser.add_argument("--library", required=True)
+    parser.add_argument("--main-class", required=True)
     source = parser.add_mutually_exclusive_group(required=True)
     source.add_argument("--folder")
     source.add_argument("--jar", nargs="+")
@@ -140,7 +141,7 @@ def main(argv):
     where = arguments.folder or ", ".join(arguments.jar)
     try:
         jars = folder_jars(arguments.folder) if arguments.folder else arguments.jar
-        installed = installed_jars(jars, arguments.library)
+        installed = installed_jars(jars, arguments.library, arguments.main_class)
     except Refused as refusal:
         print(f"The application in {where} cannot be packed: {refusal}", file=sys.stderr)
         return 1

@@ -6,9 +6,11 @@
 ;
 ; Built by cmake/CorvaneInstaller.cmake; makensis is given
 ;   -DPRODUCT -DPUBLISHER -DVERSION -DPRODUCT_URL -DCOPYRIGHT   from cmake/product.cmake
-;   -DINSTANCE_GUID -DDOCUMENT_CLASS                              the product's identity
+;   -DDOCUMENT_EXTENSION=<.ext> -DDOCUMENT_CLASS=<Name.Document>   from cmake/product.cmake
+;   -DINSTANCE_GUID                                  the product's identity
 ;   -DLAUNCHER=<corvane.exe>  -DAPPLICATION=<application.nsh, the jars to install>
-;   -DICON=<corvane.ico>  -DWIZARD_BITMAP=<bmp>  -DHEADER_BITMAP=<bmp>  -DOUTFILE=<setup.exe>
+;   -DICON=<the product's .ico>  -DWIZARD_BITMAP=<bmp>  -DHEADER_BITMAP=<bmp>  -DOUTFILE=<setup.exe>
+;   [-DWIZARD_BITMAP_200=<bmp>]                  the Welcome page's picture for 200% scaling
 ;   [-DRUNTIME=<folder holding bin\javaw.exe>]   packed as <folder>\jre
 ;   [-DUNINSTALLER_COPY=<uninstall.exe>]         where a copy of the uninstaller goes
 ;   [-DSIGN_UNINSTALLER=<nsh>]                    signs the uninstaller as it is written
@@ -26,7 +28,7 @@ RequestExecutionLevel admin
 ; No file times in the setup: the same files give the same setup, whenever built.
 SetDateSave off
 
-!ifndef PRODUCT | PUBLISHER | VERSION | PRODUCT_URL | COPYRIGHT | LAUNCHER | APPLICATION | INSTANCE_GUID | DOCUMENT_CLASS
+!ifndef PRODUCT | PUBLISHER | VERSION | PRODUCT_URL | COPYRIGHT | LAUNCHER | APPLICATION | DOCUMENT_EXTENSION | DOCUMENT_CLASS | INSTANCE_GUID
     !error "built by cmake/CorvaneInstaller.cmake, which defines the product and its files"
 !endif
 
@@ -82,6 +84,10 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${COPYRIGHT}"
 !define MUI_HEADERIMAGE
 !define MUI_HEADERIMAGE_RIGHT
 !define MUI_HEADERIMAGE_BITMAP "${HEADER_BITMAP}"
+!ifdef WIZARD_BITMAP_200
+    !define MUI_CUSTOMFUNCTION_GUIINIT TakeLargePagePicture
+    !define MUI_CUSTOMFUNCTION_UNGUIINIT un.TakeLargePagePicture
+!endif
 !define MUI_COMPONENTSPAGE_SMALLDESC
 !define MUI_FINISHPAGE_NOREBOOTSUPPORT
 
@@ -103,6 +109,25 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${COPYRIGHT}"
 ; The first is the default; the system's language picks another.
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "German"
+
+; The Welcome and Finish pages stretch their picture over the page, which grows with the
+; display scaling: from 150% on, the picture made for 200% replaces the one made for 100%
+; before the pages load it.
+!macro TAKE_LARGE_PAGE_PICTURE UN
+Function ${UN}TakeLargePagePicture
+    System::Call 'user32::GetDC(p 0) p .r1'
+    ; LOGPIXELSY: 96 at 100%, 144 at 150%.
+    System::Call 'gdi32::GetDeviceCaps(p r1, i 90) i .r0'
+    System::Call 'user32::ReleaseDC(p 0, p r1)'
+    ${If} $0 >= 144
+        File "/oname=$PLUGINSDIR\modern-wizard.bmp" "${WIZARD_BITMAP_200}"
+    ${EndIf}
+FunctionEnd
+!macroend
+!ifdef WIZARD_BITMAP_200
+    !insertmacro TAKE_LARGE_PAGE_PICTURE ""
+    !insertmacro TAKE_LARGE_PAGE_PICTURE "un."
+!endif
 
 ; --- Our own texts and the concerns of the setup, one include each ----------------
 

@@ -1,11 +1,12 @@
 ; The document type: opening such a document starts the launcher with -I and its
 ; path. Included by corvane.nsi after its languages.
 
-; A shipper changes the extension here; the rest follows. The class is named after
-; the product (DOCUMENT_CLASS from cmake/CorvaneInstaller.cmake: "<product's letters
-; and digits>.Document"), so that two products never share one.
-!define DOCUMENT_EXTENSION ".corvanedoc"
-!define DOCUMENT_DESCRIPTION "Corvane document"
+; The extension and the type's name in the registry come from cmake/product.cmake
+; (CORVANE_DOCUMENT_EXTENSION; the name is the product's, as TinyNotes.Document); the
+; description Explorer shows names the product, in the setup's language.
+!define DOCUMENT_DESCRIPTION "$(DocumentDescription)"
+LangString DocumentDescription ${LANG_ENGLISH} "${PRODUCT} document"
+LangString DocumentDescription ${LANG_GERMAN} "${PRODUCT}-Dokument"
 !define CLASSES_KEY "Software\Classes"
 
 Function RegisterDocumentType

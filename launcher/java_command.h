@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "launcher/boot_file.h"
+#include "launcher/main_class.h"
 #include "platform/platform.h"
 
 namespace corvane {
-
-constexpr const wchar_t* kMainClass = L"com.qel.corvane.Corvane";
 
 // A quarter of the physical memory in MiB, kept between 96 and 128.
 long heapLimitMegabytes(std::uint64_t totalPhysicalBytes);

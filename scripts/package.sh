@@ -2,15 +2,22 @@
 # Builds the setup program for shipping, in a build tree of its own:
 # build/package/corvane-setup.exe.
 #
-#   scripts/package.sh [--app FOLDER] [--runtime FOLDER [--training-option OPTION]]
+#   scripts/package.sh [--app FOLDER] [--main-class CLASS] [--icon PNG] [--setup-image PNG]
+#                      [--runtime FOLDER [--training-option OPTION]]
 #                      [--certificate CERT.pem --key KEY.pem [--password-file FILE]
 #                       [--timestamp URL] | --signatures FOLDER [--ca-file CA.pem]]
 #
 #   --app            the application's jars: one of them holds the main class
-#                    com.qel.corvane.Corvane; a classpath.txt in FOLDER lists
+#                    (CORVANE_MAIN_CLASS); a classpath.txt in FOLDER lists
 #                    them in class path order (else they go in name order);
 #                    corvane-incoming.jar is added unless a jar holds it. Without
 #                    it, the sample application is packed
+#   --main-class     the class the launcher starts (default: CORVANE_MAIN_CLASS of
+#                    cmake/product.cmake, com.qel.corvane.Corvane)
+#   --icon           the product's icon: a square PNG of at least 256 pixels, made
+#                    into the launcher's, the setup's and the uninstaller's icons
+#   --setup-image    the Welcome and Finish pages' picture: a PNG shaped as 164 by
+#                    314, at least 328 by 628 (default: the icon on a dark ground)
 #   --runtime        a Java runtime for Windows (the folder holding bin\javaw.exe),
 #                    installed as <install>\jre and named in the boot file; without
 #                    it the launcher looks for javaw on the user's machine. Its
@@ -38,14 +45,17 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
 
-usage() { sed -n '2,37s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+usage() { sed -n '2,43s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 absolute() { [ -z "$1" ] || realpath -e "$1"; }
 
-app="" runtime="" training_option="" certificate="" key="" password_file="" timestamp="" signatures="" ca_file=""
+app="" main_class="" icon="" setup_image="" runtime="" training_option="" certificate="" key="" password_file="" timestamp="" signatures="" ca_file=""
 while [ $# -gt 0 ]; do
     [ $# -ge 2 ] || usage
     case $1 in
         --app) app=$(absolute "$2") ;;
+        --main-class) main_class=$2 ;;
+        --icon) icon=$(absolute "$2") ;;
+        --setup-image) setup_image=$(absolute "$2") ;;
         --runtime) runtime=$(absolute "$2") ;;
         --training-option) training_option=$2 ;;
         --certificate) certificate=$(absolute "$2") ;;
@@ -78,7 +88,17 @@ fi
 ensure_packages "${build_packages[@]}" "${windows_packages[@]}"
 
 build="$repo_root/build/package"
-cmake -S . -B "$build" --toolchain "$repo_root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
+# A product value given here goes onto CMake's command line; one not given is taken out
+# of the tree's cache, so that cmake/product.cmake's holds again.
+product_values=()
+for value in CORVANE_MAIN_CLASS="$main_class" CORVANE_ICON="$icon" CORVANE_SETUP_IMAGE="$setup_image"; do
+    if [ -n "${value#*=}" ]; then
+        product_values+=("-D$value")
+    else
+        product_values+=("-U${value%%=*}")
+    fi
+done
+cmake -S . -B "$build" "${product_values[@]}" --toolchain "$repo_root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DCORVANE_APP_FOLDER="$app" -DCORVANE_BUNDLED_RUNTIME="$runtime" -DCORVANE_TRAINING_OPTION="$training_option" \
     -DCORVANE_SIGN_CERTIFICATE="$certificate" -DCORVANE_SIGN_KEY="$key" \
     -DCORVANE_SIGN_PASSWORD_FILE="$password_file" -DCORVANE_SIGN_TIMESTAMP_URL="$timestamp" \
@@ -88,6 +108,8 @@ cmake --build "$build" -j2 --target corvane_installer corvane_incoming_maven
 setup="$build/corvane-setup.exe"
 echo "$setup: $(stat -c %s "$setup") bytes"
 echo "  application: ${app:-the sample application}"
+echo "  icon:        ${icon:-as cmake/product.cmake sets it}"
+echo "  setup image: ${setup_image:-as cmake/product.cmake sets it}"
 echo "  runtime:     ${runtime:-none, the launcher looks for javaw}"
 if [ -n "$runtime" ] && [ -n "$app" ] && [ -z "$training_option" ]; then
     echo "  class-data archive recorded at install time: none (no --training-option for the application)"

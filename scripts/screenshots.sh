@@ -11,7 +11,9 @@ ensure_packages "${build_packages[@]}" "${windows_packages[@]}" "${screenshot_pa
 use_wine
 trap stop_wine EXIT
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j2 --target corvane_setup_tests >/dev/null
+cmake --build --preset windows -j2 --target corvane_setup_tests tiny_notes_jar standin_javaw >/dev/null
+# "Tiny Notes", the product of its own whose Welcome page the README shows too.
+ctest --preset windows -R '^corvane_other_product_build$' >/dev/null
 
 shots="$repo_root/build/screenshots"
 rm -rf "$shots"
@@ -19,7 +21,7 @@ mkdir -p "$shots"
 (cd build/windows/tests/installer &&
     CORVANE_SCREENSHOTS=$(windows_path "$shots") xvfb-run -a -s "-screen 0 1024x768x24" \
         "$repo_root/cmake/wine-run.sh" ./corvane_setup_tests.exe \
-        --gtest_filter='Setup.WithItsPagesTheSetupInstallsWhatTheUserChoseAndStartsTheApplication:Setup.TheUninstallerWithItsPagesConfirmsRemovesAndFinishes' \
+        --gtest_filter='Setup.WithItsPagesTheSetupInstallsWhatTheUserChoseAndStartsTheApplication:Setup.TheUninstallerWithItsPagesConfirmsRemovesAndFinishes:OtherProduct.*' \
         >"$shots/tests.log" 2>&1) || { tail -20 "$shots/tests.log"; exit 1; }
 
 for bitmap in "$shots"/*.bmp; do

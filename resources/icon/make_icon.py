@@ -12,6 +12,11 @@ editing this file and running it again:
     python3 resources/icon/make_icon.py --check          # fails if corvane.ico is stale
     python3 resources/icon/make_icon.py --setup-bitmaps DIR   # the setup's page pictures
 
+A shipper's own artwork takes the raven's place (see picture.py for what is refused):
+
+    make_icon.py --artwork logo.png --ico product.ico
+    make_icon.py --artwork logo.png [--setup-image welcome.png] --setup-bitmaps DIR
+
 Only the standard library is used. The output is the same, byte for byte, on
 every run.
 """
@@ -22,6 +27,8 @@ import os
 import struct
 import sys
 import zlib
+
+import picture
 
 # (size in pixels, bits per pixel). The order is the order in the .ico file.
 IMAGES = [
@@ -655,13 +662,15 @@ def icon_bitmap_8(palette, indices, rgba):
     return dib_header(size, 8, len(pixels) + len(mask)) + colours + bytes(pixels) + mask
 
 
-def build():
-    """Every image of the icon: (size, bits, stored bytes, RGBA as shown)."""
+def build(draw=None):
+    """Every image of the icon: (size, bits, stored bytes, RGBA as shown).
+    draw(size) gives the picture at a size; by default the raven is drawn."""
+    draw = draw or render
     images = []
     drawn = {}
     for size, bits in IMAGES:
         if size not in drawn:
-            drawn[size] = render(size)
+            drawn[size] = draw(size)
         rgba = drawn[size]
         if bits == 8:
             palette, indices = to_palette(rgba)
@@ -759,11 +768,11 @@ def bmp24(width, height, pixel):
 
 def over(ground, rgba, left, top):
     """ground(x, y) with the RGBA image laid over it at (left, top)."""
-    size = len(rgba)
+    width, height = len(rgba[0]), len(rgba)
 
     def pixel(x, y):
         below = ground(x, y)
-        if not (left <= x < left + size and top <= y < top + size):
+        if not (left <= x < left + width and top <= y < top + height):
             return below
         r, g, b, a = rgba[y - top][x - left]
         return tuple((v * a + w * (255 - a) + 127) // 255 for v, w in zip((r, g, b), below))
@@ -771,21 +780,50 @@ def over(ground, rgba, left, top):
     return pixel
 
 
-def setup_bitmaps(folder):
+def setup_bitmaps(folder, draw=None, page_picture=None):
+    """draw(size) gives the icon's picture at a size (by default the raven); the Welcome
+    and Finish pages show page_picture, scaled to the page and laid on the page's white,
+    or else the icon on a dark ground."""
+    draw = draw or render
     os.makedirs(folder, exist_ok=True)
     width, height = WIZARD_SIZE
 
     def dark(x, y):
         return tuple(to_byte(v) for v in mix(WIZARD_TOP, WIZARD_BOTTOM, y / (height - 1)))
 
-    wizard = over(dark, render(WIZARD_ICON), (width - WIZARD_ICON) // 2, 40)
+    if page_picture:
+        wizard = over(lambda x, y: WHITE, picture.scaled(page_picture, width, height), 0, 0)
+        # The same at 200% display scaling, which the setup takes from 150% on.
+        large = over(lambda x, y: WHITE, picture.scaled(page_picture, 2 * width, 2 * height), 0, 0)
+        with open(os.path.join(folder, "wizard-200.bmp"), "wb") as f:
+            f.write(bmp24(2 * width, 2 * height, large))
+    else:
+        wizard = over(dark, draw(WIZARD_ICON), (width - WIZARD_ICON) // 2, 40)
     with open(os.path.join(folder, "wizard.bmp"), "wb") as f:
         f.write(bmp24(width, height, wizard))
     width, height = HEADER_SIZE
-    header = over(lambda x, y: WHITE, render(HEADER_ICON), width - HEADER_ICON - 4,
+    header = over(lambda x, y: WHITE, draw(HEADER_ICON), width - HEADER_ICON - 4,
                   (height - HEADER_ICON) // 2)
     with open(os.path.join(folder, "header.bmp"), "wb") as f:
         f.write(bmp24(width, height, header))
+
+
+def read_picture(path, name, check):
+    """The picture, or Refused with a message that names the value, the file and why."""
+    try:
+        image = picture.read_png(path)
+        check(image)
+        return image
+    except picture.Refused as refusal:
+        raise picture.Refused(f"{name}: {path} cannot be used: {refusal}")
+
+
+def artwork_drawer(path):
+    """draw(size) for a shipper's icon picture: it scaled to that size, from a copy at
+    the icon's largest size, which keeps large pictures quick."""
+    artwork = read_picture(path, "CORVANE_ICON", picture.check_icon)
+    largest = picture.scaled(artwork, picture.ICON_SIDE, picture.ICON_SIDE)
+    return lambda size: picture.scaled(largest, size, size)
 
 
 def main(argv):
@@ -796,13 +834,28 @@ def main(argv):
     parser.add_argument("--check", action="store_true",
                         help="write nothing; fail if resources/corvane.ico is not what this draws")
     parser.add_argument("--setup-bitmaps", metavar="FOLDER",
-                        help="write only the setup's wizard.bmp and header.bmp into FOLDER")
+                        help="write only the setup's wizard.bmp and header.bmp into FOLDER "
+                        "(and wizard-200.bmp, for 200%% display scaling, of a --setup-image)")
+    parser.add_argument("--artwork", metavar="PNG",
+                        help="make the icon from this square PNG of at least 256 pixels "
+                        "instead of drawing the raven")
+    parser.add_argument("--setup-image", metavar="PNG",
+                        help="with --setup-bitmaps: the Welcome and Finish pages' picture")
     args = parser.parse_args(argv)
+    try:
+        draw = artwork_drawer(args.artwork) if args.artwork else None
+        page_picture = None
+        if args.setup_image:
+            page_picture = read_picture(args.setup_image, "CORVANE_SETUP_IMAGE",
+                                        lambda p: picture.check_page_picture(p, WIZARD_SIZE))
+    except picture.Refused as refusal:
+        print(refusal, file=sys.stderr)
+        return 1
     if args.setup_bitmaps:
-        setup_bitmaps(args.setup_bitmaps)
+        setup_bitmaps(args.setup_bitmaps, draw, page_picture)
         return 0
 
-    images = build()
+    images = build(draw)
     icon = ico(images)
     if args.check:
         with open(DEFAULT_ICO, "rb") as f:

@@ -15,6 +15,7 @@ SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "i
 MAIN = "com/qel/corvane/Corvane.class"
 LIBRARY = "com/qel/corvane/incoming/IncomingDocuments.class"
 OTHER = "com/example/Other.class"
+TINY_NOTES_MAIN = "org/tiny/notes/TinyNotes.class"
 
 
 class ApplicationJars(unittest.TestCase):
@@ -42,10 +43,11 @@ class ApplicationJars(unittest.TestCase):
             with open(os.path.join(self.folder, "classpath.txt"), "w", encoding="utf-8") as f:
                 f.write("\n".join(classpath) + "\n")
 
-    def run_script(self, *source):
+    def run_script(self, *source, main_class="com.qel.corvane.Corvane"):
         output = os.path.join(self.work.name, "application.nsh")
         result = subprocess.run(
-            [sys.executable, SCRIPT, "--output", output, "--library", self.library, *source],
+            [sys.executable, SCRIPT, "--output", output, "--library", self.library,
+             "--main-class", main_class, *source],
             capture_output=True, text=True)
         text = None
         if os.path.exists(output):
@@ -132,6 +134,19 @@ class ApplicationJars(unittest.TestCase):
                 self.assertIn(f"The application in {self.folder} cannot be packed: ",
                               result.stderr)
                 self.assertIn(message, result.stderr)
+
+    def test_looks_for_the_products_own_main_class(self):
+        self.lay_out({"notes.jar": [TINY_NOTES_MAIN], "corvane.jar": [MAIN]})
+        result, text = self.run_script("--folder", self.folder,
+                                       main_class="org.tiny.notes.TinyNotes")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn('"lib\\corvane.jar;lib\\notes.jar;lib\\corvane-incoming.jar"', text)
+
+        result, text = self.run_script("--folder", self.folder,
+                                       main_class="org.tiny.notes.Missing")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("no jar holds the main class org.tiny.notes.Missing "
+                      "(org/tiny/notes/Missing.class), which the launcher starts", result.stderr)
 
     def test_refuses_what_is_not_a_jar_or_not_there(self):
         with open(os.path.join(self.folder, "broken.jar"), "wb") as f:

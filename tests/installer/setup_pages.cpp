@@ -262,6 +262,15 @@ void SetupPages::capture(const std::wstring& name) const {
     writeBitmap(std::wstring(folder) + L"\\" + name + L".bmp", width, height, pixels);
 }
 
+std::optional<std::uint32_t> SetupPages::shownPixel(int x, int y) const {
+    HWND main = mainWindow();
+    POINT at{x, y};
+    if (main == nullptr || !::ClientToScreen(main, &at)) return std::nullopt;
+    const std::vector<std::uint32_t> pixels = e2e::screenPixels(RECT{at.x, at.y, at.x + 1, at.y + 1});
+    if (pixels.size() != 1) return std::nullopt;
+    return pixels[0];
+}
+
 std::optional<DWORD> SetupPages::exitCode() const {
     if (!setup_.started() ||
         ::WaitForSingleObject(setup_.handle(), kTimeoutMilliseconds) != WAIT_OBJECT_0)

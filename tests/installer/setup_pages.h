@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ class SetupPages {
     // the window as the screen shows it there as <name>.bmp (for the README's
     // pictures, see scripts/screenshots.sh); otherwise does nothing.
     void capture(const std::wstring& name) const;
+    // The colour (0xRRGGBB) the screen shows at this point of the window's inside.
+    std::optional<std::uint32_t> shownPixel(int x, int y) const;
 
   private:
     template <typename Condition>
