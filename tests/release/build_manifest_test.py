@@ -3,7 +3,7 @@
 
     build_manifest_test.py BUILD_DIR
 
-SHA256SUMS names the shipped files with their hashes; the bill of materials keeps
+build-files.sha256 names the files the build packed with their hashes; the bill of materials keeps
 to its format and bears the commit's time, as every entry of the jars does (or
 SOURCE_DATE_EPOCH's, when it is set).
 """
@@ -34,7 +34,7 @@ def source_time():
 
 class BuildManifest(unittest.TestCase):
     def test_sums_name_the_shipped_files(self):
-        lines = (BUILD / "SHA256SUMS").read_text().splitlines()
+        lines = (BUILD / "build-files.sha256").read_text().splitlines()
         names = [line.split("  ", 1)[1] for line in lines]
         self.assertEqual(names, ["corvane-setup.exe", "corvane.exe", "java/corvane-app.jar",
                                  "java/corvane-incoming.jar", "installer/corvane_installer/uninstall.exe"])
