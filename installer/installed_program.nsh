@@ -86,7 +86,18 @@ Function un.RemoveUninstallerWhenAsked
         System::Call 'kernel32::WaitForSingleObject(p r2, i 60000)'
         System::Call 'kernel32::CloseHandle(p r2)'
     ${EndIf}
-    Delete "$INSTDIR\uninstall.exe"
+    ; An uninstaller that started itself again with administrator rights ends a
+    ; moment after the one it started: the file is free once both have ended.
+    StrCpy $3 0
+    ${Do}
+        Delete "$INSTDIR\uninstall.exe"
+        ${IfNot} ${FileExists} "$INSTDIR\uninstall.exe"
+        ${OrIf} $3 >= 100
+            ${Break}
+        ${EndIf}
+        Sleep 100
+        IntOp $3 $3 + 1
+    ${Loop}
     RMDir "$INSTDIR"
     System::Call 'kernel32::MoveFileExW(w "$EXEPATH", p 0, i ${MOVEFILE_DELAY_UNTIL_REBOOT})'
     SetErrorLevel 0

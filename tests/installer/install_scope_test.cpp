@@ -47,16 +47,25 @@ std::wstring userShortcut() { return userProgramsFolder() + L"\\Corvane.lnk"; }
 std::wstring machineShortcut() { return allUsersProgramsFolder() + L"\\Corvane.lnk"; }
 std::wstring documentsFolder() { return testsDirectory() + L"\\scope-documents"; }
 
-// The boot file of an installation with the stand-in runtime in a folder without
-// blanks (the archive's option is not quoted) and of ISO 8859-1, one byte a letter.
-std::string bootFile(const std::wstring& folder) {
+// The boot file of an installation with the stand-in runtime in a folder of ASCII
+// letters, with the archive's option as written there.
+std::string bootFile(const std::wstring& folder, const std::string& archiveOption) {
     const std::string f(folder.begin(), folder.end());
     return "# Written by the Corvane setup for this folder.\r\n"
            "install_dir=" + f + "\r\n"
            "jrehome=" + f + "\\jre\r\n"
            "lib-classpath=lib\\corvane-app.jar;lib\\corvane-incoming.jar\r\n"
-           "default_options=-XX:SharedArchiveFile=" + f + "\\corvane.jsa\r\n";
+           "default_options=" + archiveOption + "\r\n";
 }
+
+// Folders without blanks: the archive's option is not quoted.
+std::string bootFile(const std::wstring& folder) {
+    const std::string f(folder.begin(), folder.end());
+    return bootFile(folder, "-XX:SharedArchiveFile=" + f + "\\corvane.jsa");
+}
+
+const std::string kMachineBootFile =
+    bootFile(kMachineFolder, "-XX:SharedArchiveFile=\"C:\\Program Files\\Corvane\\corvane.jsa\"");
 
 // Runs a command line as the shell runs a registered command or the list of
 // installed programs its uninstall command, and waits for everything it started.
@@ -193,16 +202,18 @@ TEST_F(InstallScope, BothScopesSideBySideEachUninstallingOnlyItsOwn) {
         ASSERT_EQ(runSetup(testSetup(), L"/S /CurrentUser /D=" + kOtherUserFolder).exitCode, 0u);
         EXPECT_FALSE(exists(userFolder()));
         EXPECT_EQ(userString(kUninstallKey, L"InstallLocation"), kOtherUserFolder);
-        EXPECT_EQ(readBytes(kMachineFolder + L"\\corvane.boot"), bootFile(kMachineFolder));
+        EXPECT_EQ(readBytes(kMachineFolder + L"\\corvane.boot"), kMachineBootFile);
 
         struct Installation {
             std::wstring folder, shortcut;
+            std::string bootFile;
             std::optional<std::wstring> (*read)(const std::wstring&, const std::wstring&);
             bool (*keyExists)(const std::wstring&);
         };
-        const Installation user{kOtherUserFolder, userShortcut(), &userString, &userKeyExists};
-        const Installation machine{kMachineFolder, machineShortcut(), &machineString,
-                                   &machineKeyExists};
+        const Installation user{kOtherUserFolder, userShortcut(), bootFile(kOtherUserFolder),
+                                &userString, &userKeyExists};
+        const Installation machine{kMachineFolder, machineShortcut(), kMachineBootFile,
+                                   &machineString, &machineKeyExists};
         const Installation& first = c.machineFirst ? user : machine;
         const Installation& second = c.machineFirst ? machine : user;
 
@@ -212,7 +223,7 @@ TEST_F(InstallScope, BothScopesSideBySideEachUninstallingOnlyItsOwn) {
         EXPECT_FALSE(first.keyExists(kUninstallKey));
         EXPECT_FALSE(first.keyExists(kDocumentClassKey));
 
-        EXPECT_EQ(readBytes(second.folder + L"\\corvane.boot"), bootFile(second.folder));
+        EXPECT_EQ(readBytes(second.folder + L"\\corvane.boot"), second.bootFile);
         EXPECT_TRUE(exists(second.shortcut));
         expectDocumentsReach(second.read(kOpenCommandKey, L""), second.folder);
 
