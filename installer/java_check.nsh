@@ -63,7 +63,11 @@ Function ShowJavaMissingPage
     nsDialogs::Show
 FunctionEnd
 
+; After the installation there is no way back: a page between it and the Finish page
+; would otherwise give the Finish page a Back button.
 Function ShowFinishPage
+    GetDlgItem $0 $HWNDPARENT 3
+    EnableWindow $0 0
     ${If} $JavaMissing == 1
         ${NSD_Uncheck} $mui.FinishPage.Run
     ${EndIf}
