@@ -54,9 +54,10 @@ FunctionEnd
 
 ; An uninstaller started with _?= runs from the folder, and a running program's file
 ; cannot be deleted: a copy of it in the temporary folder waits for it to end, then
-; deletes it and the folder when nothing else is left there (as NSIS's own hand-over
-; copy does, the copy stays in the temporary folder). The hand-over copy (started
-; without _?=) deletes the uninstaller in the folder, which has ended.
+; deletes it and the folder when nothing else is left there. The copy itself stays in
+; the temporary folder; for the machine it is deleted at the next start of Windows,
+; which is recorded in the machine's registry, so not for the user. The hand-over copy
+; (started without _?=) deletes the uninstaller in the folder, which has ended.
 !define REMOVE_AFTER_OPTION "/RemoveUninstallerAfter="
 !define MOVEFILE_DELAY_UNTIL_REBOOT 4
 !define SYNCHRONIZE 0x00100000
@@ -69,7 +70,11 @@ Function un.RemoveUninstaller
     System::Call 'kernel32::GetCurrentProcessId() i.r0'
     StrCpy $1 "$TEMP\${PRODUCT}-uninstall-$0.exe"
     CopyFiles /SILENT "$EXEPATH" $1
-    Exec '"$1" ${REMOVE_AFTER_OPTION}$0 _?=$INSTDIR'
+    StrCpy $2 ""
+    ${If} $InstallScope == "machine"
+        StrCpy $2 " /AllUsers"
+    ${EndIf}
+    Exec '"$1" ${REMOVE_AFTER_OPTION}$0$2 _?=$INSTDIR'
 FunctionEnd
 
 ; In that copy, before anything else: waits (at most a minute) for the uninstaller
@@ -99,7 +104,11 @@ Function un.RemoveUninstallerWhenAsked
         IntOp $3 $3 + 1
     ${Loop}
     RMDir "$INSTDIR"
-    System::Call 'kernel32::MoveFileExW(w "$EXEPATH", p 0, i ${MOVEFILE_DELAY_UNTIL_REBOOT})'
+    ClearErrors
+    ${GetOptions} $0 "/AllUsers" $1
+    ${IfNot} ${Errors}
+        System::Call 'kernel32::MoveFileExW(w "$EXEPATH", p 0, i ${MOVEFILE_DELAY_UNTIL_REBOOT})'
+    ${EndIf}
     SetErrorLevel 0
     Quit
 FunctionEnd

@@ -118,11 +118,20 @@ class InstallScope : public testing::Test {
     }
 };
 
+// The machine's keys that a setup could write: its programs' and the list of files
+// to delete at the next start of Windows.
+const std::wstring kSessionManagerKey = L"System\\CurrentControlSet\\Control\\Session Manager";
+std::wstring machineKeys() {
+    return registryListing(HKEY_LOCAL_MACHINE, L"Software") +
+           registryListing(HKEY_LOCAL_MACHINE, kSessionManagerKey);
+}
+
 // Only for the user: the user's programs folder, the user's keys and Start menu;
-// nothing written anywhere of the machine (the whole of HKEY_LOCAL_MACHINE\Software
-// and Program Files read before and after), and the uninstaller takes it all away.
+// nothing written anywhere of the machine (the whole of HKEY_LOCAL_MACHINE\Software,
+// the session manager's key and Program Files read before and after), and the
+// uninstaller takes it all away.
 TEST_F(InstallScope, OnlyForTheUserNothingOfTheMachineChanges) {
-    const std::wstring machineKeysBefore = registryListing(HKEY_LOCAL_MACHINE, L"Software");
+    const std::wstring machineKeysBefore = machineKeys();
     const std::wstring programFilesBefore = folderListing(L"C:\\Program Files");
 
     const RunOutcome outcome = runSetup(testSetup(), L"/S /CurrentUser");
@@ -150,8 +159,7 @@ TEST_F(InstallScope, OnlyForTheUserNothingOfTheMachineChanges) {
         EXPECT_EQ(userString(value.key, value.name), value.value) << value.key << " " << value.name;
     EXPECT_TRUE(exists(userShortcut()));
     EXPECT_FALSE(exists(machineShortcut()));
-    EXPECT_TRUE(registryListing(HKEY_LOCAL_MACHINE, L"Software") == machineKeysBefore)
-        << "the setup wrote under HKEY_LOCAL_MACHINE\\Software";
+    EXPECT_TRUE(machineKeys() == machineKeysBefore) << "the setup wrote under HKEY_LOCAL_MACHINE";
     EXPECT_EQ(folderListing(L"C:\\Program Files"), programFilesBefore);
 
     expectDocumentsReach(userString(kOpenCommandKey, L""), folder);
@@ -161,8 +169,8 @@ TEST_F(InstallScope, OnlyForTheUserNothingOfTheMachineChanges) {
     EXPECT_FALSE(exists(userShortcut()));
     for (const std::wstring& key : {kExtensionKey, kDocumentClassKey, kUninstallKey})
         EXPECT_FALSE(userKeyExists(key)) << key;
-    EXPECT_TRUE(registryListing(HKEY_LOCAL_MACHINE, L"Software") == machineKeysBefore)
-        << "the uninstaller wrote under HKEY_LOCAL_MACHINE\\Software";
+    EXPECT_TRUE(machineKeys() == machineKeysBefore)
+        << "the uninstaller wrote under HKEY_LOCAL_MACHINE";
 }
 
 // Both scopes on one computer, installed in either order: each has its own folder,
