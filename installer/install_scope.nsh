@@ -11,7 +11,8 @@
 ;
 ; Silent: /CurrentUser or /AllUsers; /S alone is the machine's installation. With pages
 ; the scope page offers both, the machine preselected for administrators. Included by
-; corvane.nsi after its languages and folder_rules.nsh; it defines UNINSTALL_KEY.
+; corvane.nsi after its languages and folder_rules.nsh; an earlier installation is found
+; by corvane.nsi's UNINSTALL_KEY under the scope's root.
 
 !include nsDialogs.nsh
 !include WinMessages.nsh

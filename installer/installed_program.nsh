@@ -77,8 +77,9 @@ Function un.RemoveUninstaller
     Exec '"$1" ${REMOVE_AFTER_OPTION}$0$2 _?=$INSTDIR'
 FunctionEnd
 
-; In that copy, before anything else: waits (at most a minute) for the uninstaller
-; that started it, removes it and the emptied folder, and ends.
+; In that copy, before anything else: waits for the uninstaller that started it (its
+; Finish page may stay open for as long as the user likes), removes it and the emptied
+; folder, and ends.
 Function un.RemoveUninstallerWhenAsked
     ${GetParameters} $0
     ClearErrors
@@ -88,7 +89,7 @@ Function un.RemoveUninstallerWhenAsked
     ${EndIf}
     System::Call 'kernel32::OpenProcess(i ${SYNCHRONIZE}, i 0, i r1) p.r2'
     ${If} $2 P<> 0
-        System::Call 'kernel32::WaitForSingleObject(p r2, i 60000)'
+        System::Call 'kernel32::WaitForSingleObject(p r2, i -1)'
         System::Call 'kernel32::CloseHandle(p r2)'
     ${EndIf}
     ; An uninstaller that started itself again with administrator rights ends a
