@@ -1,8 +1,9 @@
-; The Corvane setup, for the whole machine: the launcher, the application's
-; jars, the boot file written for the folder the user chose, optionally a Java
-; runtime, shortcuts, the document type, an entry in the list of installed
-; programs, and the uninstaller. Its pages and messages are in English and
-; German, chosen from the system's language.
+; The Corvane setup, for the whole machine or only for the user who runs it
+; (install_scope.nsh): the launcher, the application's jars, the boot file
+; written for the folder the user chose, optionally a Java runtime, shortcuts,
+; the document type, an entry in the list of installed programs, and the
+; uninstaller. Its pages and messages are in English and German, chosen from
+; the system's language.
 ;
 ; Built by cmake/CorvaneInstaller.cmake; makensis is given
 ;   -DPRODUCT -DPUBLISHER -DVERSION -DPRODUCT_URL -DCOPYRIGHT   from cmake/product.cmake
@@ -16,6 +17,8 @@
 ;   [-DSIGN_UNINSTALLER=<nsh>]                    signs the uninstaller as it is written
 ;   [-DCLASS_ARCHIVE=dynamic|aot ...]            see class_archive.nsh
 ;
+; Options: /S silent, /AllUsers or /CurrentUser the scope (silent default: the
+; machine), /D=<folder> last and unquoted.
 ; Exit codes: 0 installed, 1 cancelled by the user, 2 stopped by an error,
 ; 3 the folder's name cannot be used, 4 Corvane is running, 5 a silent setup's
 ; /D= was not taken as the folder (quoted, or not the last option).
@@ -24,7 +27,8 @@ Unicode true
 Target amd64-unicode
 ManifestDPIAware true
 SetCompressor /SOLID lzma
-RequestExecutionLevel admin
+; Administrator rights are asked for only for the machine (install_scope.nsh).
+RequestExecutionLevel user
 ; No file times in the setup: the same files give the same setup, whenever built.
 SetDateSave off
 
@@ -48,9 +52,8 @@ ${StrStr}
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
-InstallDir "$PROGRAMFILES64\${PRODUCT}"
-; An earlier installation's folder is offered again.
-InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+; No InstallDir: the folder follows the scope, an earlier installation's of that
+; scope first (install_scope.nsh).
 BrandingText "${PRODUCT} ${VERSION}"
 
 VIProductVersion "${VERSION}"
@@ -91,14 +94,19 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${COPYRIGHT}"
 !define MUI_COMPONENTSPAGE_SMALLDESC
 !define MUI_FINISHPAGE_NOREBOOTSUPPORT
 
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipPageWhenElevated
 !insertmacro MUI_PAGE_WELCOME
+Page custom ShowScopePage LeaveScopePage
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowDirectoryPage
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE LeaveDirectoryPage
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
-; "Run Corvane", checked: started as the user, not with the setup's rights.
+Page custom ShowJavaMissingPage
+; "Run Corvane", checked (unless no Java was found): started as the user, not with
+; the setup's rights.
 !define MUI_FINISHPAGE_RUN
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowFinishPage
 !define MUI_FINISHPAGE_RUN_FUNCTION RunApplicationAsUser
 !insertmacro MUI_PAGE_FINISH
 
@@ -137,10 +145,12 @@ FunctionEnd
 
 !include "${__FILEDIR__}/running_check.nsh"
 !include "${__FILEDIR__}/folder_rules.nsh"
+!include "${__FILEDIR__}/install_scope.nsh"
 !include "${__FILEDIR__}/document_type.nsh"
 ; The class-data archive recorded at install time, with its texts.
 !include "${__FILEDIR__}/class_archive.nsh"
 !include "${__FILEDIR__}/boot_file.nsh"
+!include "${__FILEDIR__}/java_check.nsh"
 !include "${__FILEDIR__}/installed_program.nsh"
 !include "${__FILEDIR__}/run_as_user.nsh"
 
@@ -162,9 +172,10 @@ LangString DescribeDesktop ${LANG_GERMAN} "${PRODUCT} über ein Symbol auf dem D
 ; --- Installation --------------------------------------------------------------
 
 Function .onInit
-    SetShellVarContext all
     Call RefuseFolderOptionNotTaken
+    Call ChooseInstallScope
     Call RefuseWhileApplicationRuns
+    Call ElevateSilentSetup
 FunctionEnd
 
 Section "$(SectionApplication)" SectionApplication
@@ -185,6 +196,7 @@ Section "$(SectionApplication)" SectionApplication
     SetOutPath "$INSTDIR"
     Call WriteBootFile
     Call RecordClassArchive
+    Call CheckJavaRuntime
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
     Call RegisterDocumentType
@@ -212,17 +224,18 @@ SectionEnd
 ; Each user's data (%APPDATA%\.corvane) is theirs and stays.
 
 Function un.onInit
-    SetShellVarContext all
+    Call un.RemoveUninstallerWhenAsked
+    Call un.ChooseInstallScope
     Call un.RefuseWhileApplicationRuns
 FunctionEnd
 
 Section "Uninstall"
     Call un.RefuseWhileApplicationRuns
     !insertmacro REMOVE_PROGRAM_FILES $INSTDIR
-    Delete "$INSTDIR\uninstall.exe"
+    Call un.RemoveUninstaller
     RMDir "$INSTDIR"
     Delete "${START_MENU_SHORTCUT}"
     Delete "${DESKTOP_SHORTCUT}"
     !insertmacro UNREGISTER_DOCUMENT_TYPE
-    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+    DeleteRegKey SHCTX "${UNINSTALL_KEY}"
 SectionEnd

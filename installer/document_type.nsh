@@ -1,5 +1,8 @@
 ; The document type: opening such a document starts the launcher with -I and its
-; path. Included by corvane.nsi after its languages.
+; path. Registered under SHCTX's Software\Classes: the machine's, or the user's,
+; which Windows puts before the machine's for that user. Never through
+; HKEY_CLASSES_ROOT, whose writes land in the machine's. Included by corvane.nsi
+; after its languages and install_scope.nsh.
 
 ; The extension and the type's name in the registry come from cmake/product.cmake
 ; (CORVANE_DOCUMENT_EXTENSION; the name is the product's, as TinyNotes.Document); the
@@ -10,20 +13,20 @@ LangString DocumentDescription ${LANG_GERMAN} "${PRODUCT}-Dokument"
 !define CLASSES_KEY "Software\Classes"
 
 Function RegisterDocumentType
-    WriteRegStr HKLM "${CLASSES_KEY}\${DOCUMENT_EXTENSION}" "" "${DOCUMENT_CLASS}"
-    WriteRegStr HKLM "${CLASSES_KEY}\${DOCUMENT_CLASS}" "" "${DOCUMENT_DESCRIPTION}"
-    WriteRegStr HKLM "${CLASSES_KEY}\${DOCUMENT_CLASS}\DefaultIcon" "" "$INSTDIR\bin\corvane.exe,0"
-    WriteRegStr HKLM "${CLASSES_KEY}\${DOCUMENT_CLASS}\shell\open\command" "" '"$INSTDIR\bin\corvane.exe" -I "%1"'
+    WriteRegStr SHCTX "${CLASSES_KEY}\${DOCUMENT_EXTENSION}" "" "${DOCUMENT_CLASS}"
+    WriteRegStr SHCTX "${CLASSES_KEY}\${DOCUMENT_CLASS}" "" "${DOCUMENT_DESCRIPTION}"
+    WriteRegStr SHCTX "${CLASSES_KEY}\${DOCUMENT_CLASS}\DefaultIcon" "" "$INSTDIR\bin\corvane.exe,0"
+    WriteRegStr SHCTX "${CLASSES_KEY}\${DOCUMENT_CLASS}\shell\open\command" "" '"$INSTDIR\bin\corvane.exe" -I "%1"'
     ; SHCNE_ASSOCCHANGED: Explorer shows the new icon without a restart.
     System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 FunctionEnd
 
 ; The extension stays with another program that has taken it over since.
 !macro UNREGISTER_DOCUMENT_TYPE
-    ReadRegStr $0 HKLM "${CLASSES_KEY}\${DOCUMENT_EXTENSION}" ""
+    ReadRegStr $0 SHCTX "${CLASSES_KEY}\${DOCUMENT_EXTENSION}" ""
     ${If} $0 == "${DOCUMENT_CLASS}"
-        DeleteRegKey HKLM "${CLASSES_KEY}\${DOCUMENT_EXTENSION}"
+        DeleteRegKey SHCTX "${CLASSES_KEY}\${DOCUMENT_EXTENSION}"
     ${EndIf}
-    DeleteRegKey HKLM "${CLASSES_KEY}\${DOCUMENT_CLASS}"
+    DeleteRegKey SHCTX "${CLASSES_KEY}\${DOCUMENT_CLASS}"
     System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 !macroend

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes what a release holds, beside the setup: SHA256SUMS and a software
+"""Writes what a build packed, beside the setup: build-files.sha256 and a software
 bill of materials in CycloneDX 1.5 JSON (corvane.cdx.json).
 
     release_manifest.py --folder FOLDER --epoch SECONDS --version VERSION
@@ -7,11 +7,13 @@ bill of materials in CycloneDX 1.5 JSON (corvane.cdx.json).
         --uninstaller FILE [--runtime FOLDER] [--commit ID]
         --compiler PATH --makensis PATH --tool PATH...
 
-SHA256SUMS lists every file given, by its path relative to FOLDER, so that
-`sha256sum -c SHA256SUMS` checks them there. The bill names the setup, what it
-packs (the launcher, signed when --packed-launcher is given, with the
-libraries linked into it; the jars; the uninstaller; the Java runtime with the
-version its release file gives) and the tools that built them, each with the
+build-files.sha256 lists every file given, by its path relative to FOLDER, so
+that `sha256sum -c build-files.sha256` checks them there: the build's own list,
+which is not published (installer/publish.py writes the release's SHA256SUMS).
+The bill names the setup, what it packs (the launcher, signed when
+--packed-launcher is given, with the libraries linked into it; the jars; the
+uninstaller; the Java runtime with its vendor and version from its release file
+and a hash of its files) and the tools that built them, each with the
 version of the Debian package that holds it. Its time is --epoch: the same
 build writes the same bytes.
 """
@@ -26,6 +28,8 @@ import sys
 from datetime import datetime, timezone
 from pathlib import Path
 from urllib.parse import quote
+
+BUILD_FILES = "build-files.sha256"
 
 # What the C++ compiler links into the launcher (it is linked statically).
 STATIC_LIBRARIES = ["libstdc++.a", "libgcc.a", "libwinpthread.a", "libmingwex.a", "crt2.o"]
@@ -98,6 +102,16 @@ def release_fields(runtime):
     return fields
 
 
+def folder_sha256(folder):
+    """One hash for a folder's files: SHA-256 of the lines "<sha256>  <path>" of
+    every file below it, sorted by path, as `sha256sum` prints them."""
+    root = Path(folder)
+    lines = [f"{sha256(path)}  {path.relative_to(root).as_posix()}\n"
+             for path in sorted(root.rglob("*"), key=lambda p: p.relative_to(root).as_posix())
+             if path.is_file()]
+    return hashlib.sha256("".join(lines).encode("utf-8")).hexdigest()
+
+
 def file_component(component_type, reference, path, description):
     return {"type": component_type, "bom-ref": reference, "name": Path(path).name,
             "description": description, "hashes": [{"alg": "SHA-256", "content": sha256(path)}]}
@@ -135,11 +149,18 @@ def bill(arguments):
         fields = release_fields(arguments.runtime)
         runtime = {"type": "platform", "bom-ref": "runtime",
                    "name": fields.get("IMPLEMENTOR", "Java runtime"),
-                   "description": "the Java runtime, installed as <folder>\\jre"}
+                   "description": "the Java runtime, installed as <folder>\\jre",
+                   "hashes": [{"alg": "SHA-256", "content": folder_sha256(arguments.runtime)}]}
+        properties = [{"name": "corvane:hash", "value": "SHA-256 of the sha256sum lines of its files, sorted by path"}]
+        if "IMPLEMENTOR" in fields:
+            runtime["publisher"] = fields["IMPLEMENTOR"]
         if "JAVA_VERSION" in fields:
             runtime["version"] = fields["JAVA_VERSION"]
         else:
-            runtime["properties"] = [{"name": "corvane:origin", "value": "no release file"}]
+            properties.append({"name": "corvane:origin", "value": "no release file"})
+        if "IMPLEMENTOR_VERSION" in fields:
+            properties.append({"name": "corvane:implementor-version", "value": fields["IMPLEMENTOR_VERSION"]})
+        runtime["properties"] = properties
         components.append(runtime)
 
     setup = file_component("application", "setup", arguments.setup, "the Corvane setup")
@@ -200,7 +221,7 @@ def main(argv):
         files.append(arguments.packed_launcher)
     files += arguments.jar + [arguments.uninstaller]
     folder = Path(arguments.folder)
-    (folder / "SHA256SUMS").write_text(checksums(folder, files), encoding="utf-8")
+    (folder / BUILD_FILES).write_text(checksums(folder, files), encoding="utf-8")
     (folder / "corvane.cdx.json").write_text(json.dumps(bill(arguments), indent=2) + "\n",
                                              encoding="utf-8")
     return 0

@@ -6,7 +6,7 @@ LangString RunFailed ${LANG_ENGLISH} \
 LangString RunFailed ${LANG_GERMAN} \
     "${PRODUCT} konnte nicht gestartet werden: $8 ist mit Fehler $9 fehlgeschlagen.$\r$\n$\r$\nBitte starten Sie es über das Startmenü."
 
-; The setup runs with administrator rights; the application must not. It is
+; The machine's setup runs with administrator rights; the application must not. It is
 ; started with the rights of the desktop shell's process: the user signed in,
 ; without elevation (the shell's token, duplicated, through the secondary logon
 ; service). Without a desktop shell in the session there is no one else's
@@ -20,8 +20,10 @@ LangString RunFailed ${LANG_GERMAN} \
 
 Function RunApplicationAsUser
     SetOutPath "$INSTDIR"
+    ; Installed only for the user, the setup runs with the user's own rights.
     System::Call 'user32::GetShellWindow() p.r0'
     ${If} $0 P= 0
+    ${OrIf} $InstallScope == "user"
         Exec '"$INSTDIR\bin\corvane.exe"'
         Return
     ${EndIf}

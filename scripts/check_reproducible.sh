@@ -15,7 +15,7 @@ cd "$repo_root"
 
 shipped_targets=(corvane corvane_app_jar corvane_incoming_jar corvane_installer corvane_release_manifest)
 shipped_files=(corvane.exe java/corvane-app.jar java/corvane-incoming.jar corvane-setup.exe
-               installer/corvane_installer/uninstall.exe SHA256SUMS corvane.cdx.json)
+               installer/corvane_installer/uninstall.exe build-files.sha256 corvane.cdx.json)
 
 ensure_packages "${build_packages[@]}" "${windows_packages[@]}"
 

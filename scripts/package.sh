@@ -6,6 +6,7 @@
 #                      [--runtime FOLDER [--training-option OPTION]]
 #                      [--certificate CERT.pem --key KEY.pem [--password-file FILE]
 #                       [--timestamp URL] | --signatures FOLDER [--ca-file CA.pem]]
+#                      [--installer-url URL]
 #
 #   --app            the application's jars: one of them holds the main class
 #                    (CORVANE_MAIN_CLASS); a classpath.txt in FOLDER lists
@@ -37,18 +38,22 @@
 #                    byte, to check it against these sources
 #   --ca-file        the authority the signatures' chain leads to, when the system
 #                    does not trust it
+#   --installer-url  where the setup will be downloaded from, for its winget
+#                    manifest (without it, a placeholder and a warning)
 #
-# Beside the setup go SHA256SUMS, the bill of materials corvane.cdx.json,
-# the library's Maven artifact in maven-repository/ and, when signed, the
-# signatures in signatures/.
+# Beside the setup go the bill of materials corvane.cdx.json, the winget manifest in
+# winget/, the build's list of what it packed (build-files.sha256) and, when signed,
+# the signatures in signatures/; the library's Maven artifact in maven-repository/.
+# What is published (the setup, the signatures, the bill and the manifest, with their
+# SHA256SUMS) is gathered in build/package/release.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
 
-usage() { sed -n '2,43s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+usage() { sed -n '2,48s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 absolute() { [ -z "$1" ] || realpath -e "$1"; }
 
-app="" main_class="" icon="" setup_image="" runtime="" training_option="" certificate="" key="" password_file="" timestamp="" signatures="" ca_file=""
+app="" main_class="" icon="" setup_image="" runtime="" training_option="" certificate="" key="" password_file="" timestamp="" signatures="" ca_file="" installer_url=""
 while [ $# -gt 0 ]; do
     [ $# -ge 2 ] || usage
     case $1 in
@@ -64,6 +69,7 @@ while [ $# -gt 0 ]; do
         --timestamp) timestamp=$2 ;;
         --signatures) signatures=$(absolute "$2") ;;
         --ca-file) ca_file=$(absolute "$2") ;;
+        --installer-url) installer_url=$2 ;;
         *) usage ;;
     esac
     shift 2
@@ -102,7 +108,8 @@ cmake -S . -B "$build" "${product_values[@]}" --toolchain "$repo_root/cmake/ming
     -DCORVANE_APP_FOLDER="$app" -DCORVANE_BUNDLED_RUNTIME="$runtime" -DCORVANE_TRAINING_OPTION="$training_option" \
     -DCORVANE_SIGN_CERTIFICATE="$certificate" -DCORVANE_SIGN_KEY="$key" \
     -DCORVANE_SIGN_PASSWORD_FILE="$password_file" -DCORVANE_SIGN_TIMESTAMP_URL="$timestamp" \
-    -DCORVANE_SIGNATURES="$signatures" -DCORVANE_SIGNATURES_CA="$ca_file" >/dev/null
+    -DCORVANE_SIGNATURES="$signatures" -DCORVANE_SIGNATURES_CA="$ca_file" \
+    -DCORVANE_INSTALLER_URL="$installer_url" >/dev/null
 cmake --build "$build" -j2 --target corvane_installer corvane_incoming_maven
 
 setup="$build/corvane-setup.exe"
@@ -129,6 +136,17 @@ rm -rf "$build/signatures"
 if [ -n "$certificate" ]; then
     sh installer/extract_signatures.sh "$build/installer/corvane_installer" "$setup" "$build/signatures"
 fi
-echo "  contents:    $build/SHA256SUMS, $build/corvane.cdx.json"
+echo "  contents:    $build/build-files.sha256, $build/corvane.cdx.json"
 echo "  library:     $(find "$build/maven-repository" -name '*.pom' -printf '%h\n'), the Maven artifact"
 [ -z "$certificate" ] || echo "  signatures:  $build/signatures"
+echo "  winget:      $build/winget"
+if [ -z "$installer_url" ]; then
+    echo "package.sh: warning: no --installer-url: the winget manifest names a placeholder" \
+         "download address; replace it before submitting the manifest" >&2
+fi
+
+# What a downloader gets, and its SHA256SUMS: sha256sum -c passes in that folder alone.
+published=("$setup" "$build/corvane.cdx.json" "$build/winget")
+[ ! -d "$build/signatures" ] || published+=("$build/signatures")
+python3 installer/publish.py --output "$build/release" "${published[@]}"
+echo "  to publish:  $build/release (with its SHA256SUMS)"

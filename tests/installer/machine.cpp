@@ -43,8 +43,8 @@ using ComPointer = std::unique_ptr<Interface, ComRelease>;
 
 class OpenKey {
   public:
-    explicit OpenKey(const std::wstring& key) {
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_64KEY,
+    explicit OpenKey(const std::wstring& key, HKEY root = HKEY_LOCAL_MACHINE) {
+        if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | KEY_WOW64_64KEY,
                             &key_) != ERROR_SUCCESS)
             key_ = nullptr;
     }
@@ -59,9 +59,9 @@ class OpenKey {
     HKEY key_ = nullptr;
 };
 
-std::optional<std::vector<BYTE>> machineValue(const std::wstring& key, const std::wstring& name,
-                                              DWORD expectedType) {
-    const OpenKey opened(key);
+std::optional<std::vector<BYTE>> registryValue(HKEY root, const std::wstring& key,
+                                               const std::wstring& name, DWORD expectedType) {
+    const OpenKey opened(key, root);
     if (opened.get() == nullptr) return std::nullopt;
     DWORD type = 0, size = 0;
     if (::RegQueryValueExW(opened.get(), name.c_str(), nullptr, &type, nullptr, &size) !=
@@ -76,10 +76,9 @@ std::optional<std::vector<BYTE>> machineValue(const std::wstring& key, const std
     return data;
 }
 
-}  // namespace
-
-std::optional<std::wstring> machineString(const std::wstring& key, const std::wstring& name) {
-    const auto data = machineValue(key, name, REG_SZ);
+std::optional<std::wstring> registryString(HKEY root, const std::wstring& key,
+                                           const std::wstring& name, DWORD type = REG_SZ) {
+    const auto data = registryValue(root, key, name, type);
     if (!data) return std::nullopt;
     std::wstring text(reinterpret_cast<const wchar_t*>(data->data()),
                       data->size() / sizeof(wchar_t));
@@ -87,18 +86,131 @@ std::optional<std::wstring> machineString(const std::wstring& key, const std::ws
     return text;
 }
 
+void removeKey(HKEY root, const std::wstring& key) {
+    ::RegDeleteTreeW(root, key.c_str());
+    ::RegDeleteKeyExW(root, key.c_str(), KEY_WOW64_64KEY, 0);
+}
+
+void listKey(HKEY key, const std::wstring& path, std::wstring& listing) {
+    std::vector<wchar_t> name(16384);
+    std::vector<BYTE> data(1 << 16);
+    for (DWORD index = 0;; ++index) {
+        DWORD nameSize = static_cast<DWORD>(name.size());
+        DWORD dataSize = static_cast<DWORD>(data.size());
+        DWORD type = 0;
+        if (::RegEnumValueW(key, index, name.data(), &nameSize, nullptr, &type, data.data(),
+                            &dataSize) != ERROR_SUCCESS)
+            break;
+        listing += path + L" : " + std::wstring(name.data(), nameSize) + L" = " +
+                   std::to_wstring(type) + L":" +
+                   std::wstring(reinterpret_cast<const wchar_t*>(data.data()),
+                                dataSize / sizeof(wchar_t)) +
+                   L"\n";
+    }
+    for (DWORD index = 0;; ++index) {
+        DWORD nameSize = static_cast<DWORD>(name.size());
+        if (::RegEnumKeyExW(key, index, name.data(), &nameSize, nullptr, nullptr, nullptr,
+                            nullptr) != ERROR_SUCCESS)
+            break;
+        const std::wstring child(name.data(), nameSize);
+        listing += path + L"\\" + child + L"\n";
+        const OpenKey opened(child, key);
+        if (opened.get() != nullptr) listKey(opened.get(), path + L"\\" + child, listing);
+    }
+}
+
+void listFolder(const std::wstring& folder, std::wstring& listing) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    const std::unique_ptr<void, decltype(&::FindClose)> closing(search, &::FindClose);
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring path = folder + L"\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            listing += path + L"\\\n";
+            listFolder(path, listing);
+        } else {
+            listing += path + L" " + std::to_wstring(found.nFileSizeLow) + L"\n";
+        }
+    } while (::FindNextFileW(search, &found));
+}
+
+const wchar_t* const kUserShellFolders =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+
+void setUserValue(const std::wstring& key, const std::wstring& name, DWORD type,
+                  const std::wstring& value) {
+    HKEY created = nullptr;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                          &created, nullptr) != ERROR_SUCCESS)
+        throw std::runtime_error("cannot create the registry key");
+    const std::unique_ptr<std::remove_pointer_t<HKEY>, decltype(&::RegCloseKey)> opened(
+        created, &::RegCloseKey);
+    ::RegSetValueExW(opened.get(), name.c_str(), 0, type,
+                     reinterpret_cast<const BYTE*>(value.c_str()),
+                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
+std::wstring specialFolder(int which) {
+    wchar_t folder[MAX_PATH] = {};
+    ::SHGetFolderPathW(nullptr, which, nullptr, SHGFP_TYPE_CURRENT, folder);
+    return folder;
+}
+
+}  // namespace
+
+std::optional<std::wstring> machineString(const std::wstring& key, const std::wstring& name) {
+    return registryString(HKEY_LOCAL_MACHINE, key, name);
+}
+
+std::optional<std::wstring> userString(const std::wstring& key, const std::wstring& name) {
+    return registryString(HKEY_CURRENT_USER, key, name);
+}
+
+bool userKeyExists(const std::wstring& key) {
+    return OpenKey(key, HKEY_CURRENT_USER).get() != nullptr;
+}
+
+void removeUserKey(const std::wstring& key) { removeKey(HKEY_CURRENT_USER, key); }
+
+std::wstring registryListing(HKEY root, const std::wstring& key) {
+    std::wstring listing;
+    const OpenKey opened(key, root);
+    if (opened.get() != nullptr) listKey(opened.get(), key, listing);
+    return listing;
+}
+
+std::wstring folderListing(const std::wstring& folder) {
+    std::wstring listing;
+    listFolder(folder, listing);
+    return listing;
+}
+
+ScopedLocalAppData::ScopedLocalAppData(const std::wstring& folder)
+    : earlier_(registryString(HKEY_CURRENT_USER, kUserShellFolders, L"Local AppData",
+                              REG_EXPAND_SZ)) {
+    setUserValue(kUserShellFolders, L"Local AppData", REG_EXPAND_SZ, folder);
+}
+
+ScopedLocalAppData::~ScopedLocalAppData() {
+    setUserValue(kUserShellFolders, L"Local AppData", REG_EXPAND_SZ,
+                 earlier_.value_or(L"%USERPROFILE%\\AppData\\Local"));
+}
+
+std::wstring userProgramsFolder() { return specialFolder(CSIDL_PROGRAMS); }
+std::wstring localAppDataFolder() { return specialFolder(CSIDL_LOCAL_APPDATA); }
+
 std::optional<DWORD> machineNumber(const std::wstring& key, const std::wstring& name) {
-    const auto data = machineValue(key, name, REG_DWORD);
+    const auto data = registryValue(HKEY_LOCAL_MACHINE, key, name, REG_DWORD);
     if (!data || data->size() != sizeof(DWORD)) return std::nullopt;
     return *reinterpret_cast<const DWORD*>(data->data());
 }
 
 bool machineKeyExists(const std::wstring& key) { return OpenKey(key).get() != nullptr; }
 
-void removeMachineKey(const std::wstring& key) {
-    ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str());
-    ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), KEY_WOW64_64KEY, 0);
-}
+void removeMachineKey(const std::wstring& key) { removeKey(HKEY_LOCAL_MACHINE, key); }
 
 void setMachineString(const std::wstring& key, const std::wstring& name,
                       const std::wstring& value) {
@@ -167,6 +279,15 @@ bool waitUntilTheApplicationHasEnded() {
         if (::GetTickCount64() >= deadline) return false;
         ::Sleep(20);
     }
+}
+
+bool waitUntilGone(const std::wstring& path) {
+    const ULONGLONG deadline = ::GetTickCount64() + kWaitMilliseconds;
+    while (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        if (::GetTickCount64() >= deadline) return false;
+        ::Sleep(20);
+    }
+    return true;
 }
 
 ShellWindowStandIn::ShellWindowStandIn()

@@ -19,6 +19,30 @@ void removeMachineKey(const std::wstring& key);
 // Writes a string value, creating the key as needed, as another program would.
 void setMachineString(const std::wstring& key, const std::wstring& name, const std::wstring& value);
 
+// The same for the user's own keys, under HKEY_CURRENT_USER.
+std::optional<std::wstring> userString(const std::wstring& key, const std::wstring& name);
+bool userKeyExists(const std::wstring& key);
+void removeUserKey(const std::wstring& key);
+
+// Every key and value under a key, one line each in enumeration order: two
+// listings differ when anything below was written, added or removed.
+std::wstring registryListing(HKEY root, const std::wstring& key);
+// Every file and folder below a folder, with each file's size.
+std::wstring folderListing(const std::wstring& folder);
+
+// While it lives, the user's local application data folder (where the user's
+// programs folder lies) is another, as a profile of that name would have it.
+class ScopedLocalAppData {
+  public:
+    explicit ScopedLocalAppData(const std::wstring& folder);
+    ScopedLocalAppData(const ScopedLocalAppData&) = delete;
+    ScopedLocalAppData& operator=(const ScopedLocalAppData&) = delete;
+    ~ScopedLocalAppData();
+
+  private:
+    std::optional<std::wstring> earlier_;
+};
+
 // A shell link as the shell's own link interface resolves it.
 struct Shortcut {
     bool loaded = false;
@@ -29,10 +53,16 @@ Shortcut readShortcut(const std::wstring& path);
 // The Start menu's programs folder and the desktop folder for all users.
 std::wstring allUsersProgramsFolder();
 std::wstring allUsersDesktopFolder();
+// The user's own Start menu programs folder and local application data folder.
+std::wstring userProgramsFolder();
+std::wstring localAppDataFolder();
 
 // Waits (up to two minutes) until no launcher runs any more: the launcher's
 // mutex is gone. Gives whether it went.
 bool waitUntilTheApplicationHasEnded();
+
+// Waits (up to two minutes) until the file or folder is gone. Gives whether it went.
+bool waitUntilGone(const std::wstring& path);
 
 // A window of this process made the desktop shell's window for the object's
 // lifetime, as Explorer's is on a Windows desktop: a program that asks for the

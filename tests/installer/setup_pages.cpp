@@ -80,6 +80,11 @@ bool isCheckBox(HWND control) {
     return classOf(control) == L"Button" && (style == BS_CHECKBOX || style == BS_AUTOCHECKBOX);
 }
 
+bool isOption(HWND control) {
+    const LONG_PTR style = ::GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK;
+    return classOf(control) == L"Button" && (style == BS_RADIOBUTTON || style == BS_AUTORADIOBUTTON);
+}
+
 // A bottom-up 24-bit bitmap file of 32-bit pixels read top-down.
 void writeBitmap(const std::wstring& path, int width, int height,
                  const std::vector<std::uint32_t>& pixels) {
@@ -190,6 +195,32 @@ std::optional<bool> SetupPages::checkBox(const std::wstring& text) const {
     HWND box = checkBoxControl(text);
     if (box == nullptr) return std::nullopt;
     return ::SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+HWND SetupPages::optionControl(const std::wstring& text) const {
+    for (HWND control : visibleControls(mainWindow()))
+        if (isOption(control) && textOf(control) == text) return control;
+    return nullptr;
+}
+
+std::optional<bool> SetupPages::option(const std::wstring& text) const {
+    HWND button = optionControl(text);
+    if (button == nullptr) return std::nullopt;
+    return ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+// A click on an option button unticks the others of the page and tells the page.
+bool SetupPages::chooseOption(const std::wstring& text) const {
+    HWND chosen = optionControl(text);
+    if (chosen == nullptr) return false;
+    for (HWND control : visibleControls(mainWindow()))
+        if (isOption(control))
+            ::SendMessageW(control, BM_SETCHECK, control == chosen ? BST_CHECKED : BST_UNCHECKED,
+                           0);
+    ::SendMessageW(::GetParent(chosen), WM_COMMAND,
+                   MAKEWPARAM(::GetDlgCtrlID(chosen), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(chosen));
+    return option(text) == true;
 }
 
 bool SetupPages::setCheckBox(const std::wstring& text, bool checked) const {

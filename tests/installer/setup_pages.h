@@ -48,6 +48,10 @@ class SetupPages {
     // nothing when the page has none of that text.
     std::optional<bool> checkBox(const std::wstring& text) const;
     bool setCheckBox(const std::wstring& text, bool checked) const;
+    // The option buttons of the page: whether the one of this text is chosen
+    // (nothing when there is none), and choosing it, as a click does.
+    std::optional<bool> option(const std::wstring& text) const;
+    bool chooseOption(const std::wstring& text) const;
     // The components page's list, in order, and a click on an entry's box.
     std::vector<Component> components() const;
     bool toggleComponent(size_t index) const;
@@ -70,6 +74,7 @@ class SetupPages {
     HWND pageControl(int id) const;
     HWND componentList() const;
     HWND checkBoxControl(const std::wstring& text) const;
+    HWND optionControl(const std::wstring& text) const;
 
     // Ends a setup that still runs when it goes.
     e2e::RunningProgram setup_;

@@ -24,6 +24,7 @@
 #include "machine.h"
 #include "recorded_java.h"
 #include "setup_pages.h"
+#include "test_setups.h"
 
 namespace corvane::setup_tests {
 namespace {
@@ -82,11 +83,6 @@ const RefusedFolder kRefusedFolders[] = {
     {"a semicolon, Java's class path separator", L"C:\\Daten;Archiv\\Corvane"},
 };
 
-std::wstring testsDirectory() { return e2e::buildDirectory() + L"\\tests\\installer"; }
-// Signed, with the stand-in runtime.
-std::wstring testSetup() { return testsDirectory() + L"\\corvane-setup-test.exe"; }
-// Unsigned, without a runtime.
-std::wstring plainSetup() { return testsDirectory() + L"\\corvane-setup-plain.exe"; }
 // Unsigned, with the stand-in as a Java 25 runtime.
 std::wstring aotSetup() { return testsDirectory() + L"\\corvane-setup-aot.exe"; }
 // Unsigned, with the bridge to the host's JVM as its runtime.
@@ -112,15 +108,17 @@ std::wstring javaCommandLine(const std::wstring& folder, const std::wstring& opt
            L"\\lib\\corvane-incoming.jar\" com.qel.corvane.Corvane";
 }
 
-// The setup (or an uninstaller), started with its whole command line: NSIS
-// reads /D= only unquoted and last. Boxes are answered with the given button.
-RunOutcome runSetup(const std::wstring& program, const std::wstring& arguments, int answer = IDOK) {
-    e2e::RunningProgram setup(program, arguments, testsDirectory());
-    return setup.finish(120000, answer);
-}
-
 RunOutcome install(const std::wstring& setup, const std::wstring& folder) {
     return runSetup(setup, L"/S /D=" + folder);
+}
+
+// A registered command, "<program>" <arguments>, as the system splits it; an
+// empty program when there is none.
+std::pair<std::wstring, std::wstring> splitCommand(const std::optional<std::wstring>& command) {
+    if (!command || command->size() < 2 || (*command)[0] != L'"') return {};
+    const std::size_t end = command->find(L"\" ", 1);
+    if (end == std::wstring::npos) return {};
+    return {command->substr(1, end - 1), command->substr(end + 2)};
 }
 
 // Each test starts on a machine without the application and leaves none.
@@ -192,7 +190,9 @@ TEST_F(Setup, SilentInstallLaysOutTheFolderAndRegistersTheApplication) {
     EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile);
 
     const std::wstring launcher = kFolder + L"\\bin\\corvane.exe";
+    // In place (_?=), so that the exit code is the uninstaller's own.
     const std::wstring uninstaller = L"\"" + kFolder + L"\\uninstall.exe\"";
+    const std::wstring inPlace = L" _?=" + kFolder;
     const struct {
         std::wstring key, name, value;
     } strings[] = {
@@ -206,8 +206,8 @@ TEST_F(Setup, SilentInstallLaysOutTheFolderAndRegistersTheApplication) {
         {kUninstallKey, L"URLInfoAbout", L"https://corvane.example.com/"},
         {kUninstallKey, L"DisplayIcon", launcher + L",0"},
         {kUninstallKey, L"InstallLocation", kFolder},
-        {kUninstallKey, L"UninstallString", uninstaller},
-        {kUninstallKey, L"QuietUninstallString", uninstaller + L" /S"},
+        {kUninstallKey, L"UninstallString", uninstaller + inPlace},
+        {kUninstallKey, L"QuietUninstallString", uninstaller + L" /S" + inPlace},
     };
     for (const auto& value : strings)
         EXPECT_EQ(machineString(value.key, value.name), value.value)
@@ -233,6 +233,59 @@ TEST_F(Setup, WithoutABundledRuntimeTheBootFileNamesNone) {
     EXPECT_FALSE(exists(kLastLatin1Folder + L"\\corvane.jsa"));
     EXPECT_TRUE(readBytes(kLastLatin1Folder + L"\\bin\\corvane.exe") ==
                 readBytes(e2e::buildDirectory() + L"\\corvane.exe"));
+}
+
+// What a setup without a runtime says when the launcher will find no javaw, in
+// UTF-16 with its byte order mark.
+const std::wstring kJavaMissingTitle = L"Java Runtime Needed";
+const std::wstring kJavaMissingText =
+    L"Corvane is installed, but it runs on Java, and no Java runtime was found on this "
+    L"computer: there is no javaw.exe in the system folders or in the folders of the PATH."
+    L"\r\n\r\nPlease install a Java runtime for 64-bit Windows, Java 11 or later, and let its "
+    L"setup add it to the PATH. Then start Corvane.";
+
+std::string utf16File(const std::wstring& text) {
+    const std::wstring withMark = L"\xfeff" + text;
+    return std::string(reinterpret_cast<const char*>(withMark.data()),
+                       withMark.size() * sizeof(wchar_t));
+}
+
+// Silently, the setup without a runtime writes what it found into setup.log: Wine
+// has no Java, and a javaw.exe on the PATH is the one the launcher would start.
+TEST_F(Setup, WithoutABundledRuntimeTheSetupSaysWhenNoJavaIsFound) {
+    const std::wstring javaFolder = kEarlierFolder + L"\\java\\bin";
+    const struct {
+        const char* name;
+        bool javaOnThePath;
+    } cases[] = {
+        {"no Java on the computer", false},
+        {"javaw.exe in a folder of the PATH", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanMachine();
+        std::optional<e2e::ScopedEnvironment> path;
+        if (c.javaOnThePath) {
+            writeBytes(javaFolder + L"\\javaw.exe", "a Java runtime's javaw");
+            wchar_t system[MAX_PATH] = {};
+            ::GetEnvironmentVariableW(L"PATH", system, MAX_PATH);
+            path.emplace(L"PATH", std::wstring(system) + L";" + javaFolder);
+        }
+        const RunOutcome outcome = install(plainSetup(), kFolder);
+        ASSERT_EQ(outcome.exitCode, 0u) << describe(outcome);
+        EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
+        if (c.javaOnThePath) {
+            EXPECT_FALSE(exists(kFolder + L"\\setup.log"));
+        } else {
+            EXPECT_EQ(readBytes(kFolder + L"\\setup.log"),
+                      utf16File(kJavaMissingTitle + L"\r\n\r\n" + kJavaMissingText + L"\r\n"));
+        }
+        // The uninstaller takes it with the program files.
+        const auto command = machineString(kUninstallKey, L"QuietUninstallString");
+        ASSERT_TRUE(command.has_value());
+        EXPECT_EQ(runWithDescendants(*command), 0u);
+        EXPECT_FALSE(exists(kFolder));
+    }
 }
 
 // The setup records the archive with the installed launcher: the stand-in runtime
@@ -655,6 +708,9 @@ TEST_F(Setup, RefusesAFolderThatCannotBeUsedAndInstallsNothing) {
 
 // The pages' titles and main buttons, in English.
 const std::wstring kWelcome = L"Welcome to Corvane Setup";
+const std::wstring kChooseUsers = L"Choose Users";
+const std::wstring kForAnyone = L"For &anyone who uses this computer";
+const std::wstring kOnlyForMe = L"&Only for me";
 const std::wstring kChooseFolder = L"Choose Install Location";
 const std::wstring kChooseComponents = L"Choose Components";
 const std::wstring kCompleting = L"Completing Corvane Setup";
@@ -671,9 +727,12 @@ void expectOurOwnBranding(const std::vector<std::wstring>& texts, bool innerPage
         EXPECT_EQ(text.find(L"Nullsoft"), std::wstring::npos) << text;
 }
 
-// From the Welcome page to the folder page.
+// From the Welcome page over the scope page, the machine chosen (Wine runs the
+// setup with administrator rights), to the folder page.
 bool toFolderPage(const SetupPages& setup) {
     if (!setup.waitForPage(kWelcome, kNext)) return false;
+    setup.press(IDOK);
+    if (!setup.waitForPage(kChooseUsers, kNext)) return false;
     setup.press(IDOK);
     return setup.waitForPage(kChooseFolder, kNext);
 }
@@ -725,6 +784,13 @@ TEST_F(Setup, WithItsPagesTheSetupInstallsWhatTheUserChoseAndStartsTheApplicatio
         if (first) setup.capture(L"setup-welcome");
         setup.press(IDOK);
 
+        // An administrator's setup offers the machine first.
+        ASSERT_TRUE(setup.waitForPage(kChooseUsers, kNext));
+        EXPECT_EQ(setup.option(kForAnyone), true);
+        EXPECT_EQ(setup.option(kOnlyForMe), false);
+        if (first) setup.capture(L"setup-scope");
+        setup.press(IDOK);
+
         ASSERT_TRUE(setup.waitForPage(kChooseFolder, kNext));
         EXPECT_EQ(setup.folderField(), kDefaultFolder);
         ASSERT_TRUE(setup.enterFolder(kFolder));
@@ -763,6 +829,28 @@ TEST_F(Setup, WithItsPagesTheSetupInstallsWhatTheUserChoseAndStartsTheApplicatio
         }
         first = false;
     }
+}
+
+// Without a runtime on a computer without Java, a page after the installation
+// says what to install, and "Run Corvane" is unticked: it would fail.
+TEST_F(Setup, WithItsPagesTheSetupWithoutARuntimeSaysThatJavaIsMissing) {
+    SetupPages setup(plainSetup(), L"", testsDirectory());
+    ASSERT_TRUE(toFolderPage(setup));
+    ASSERT_TRUE(setup.enterFolder(kFolder));
+    setup.press(IDOK);
+    ASSERT_TRUE(setup.waitForPage(kChooseComponents, kInstall));
+    setup.press(IDOK);
+    ASSERT_TRUE(setup.waitForPage(kJavaMissingTitle, kNext));
+    const std::vector<std::wstring> texts = setup.texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), kJavaMissingText), 1);
+    expectOurOwnBranding(texts, true);
+    setup.capture(L"setup-java-missing");
+    setup.press(IDOK);
+    ASSERT_TRUE(setup.waitForPage(kCompleting, kFinish));
+    EXPECT_EQ(setup.checkBox(kRun), false);
+    setup.press(IDOK);
+    EXPECT_EQ(setup.exitCode(), 0u);
+    EXPECT_TRUE(exists(kFolder + L"\\setup.log"));
 }
 
 // With its pages the setup says why a folder cannot be used, keeps the user on
@@ -843,6 +931,7 @@ TEST_F(Setup, ASilentSetupRefusesAFolderOptionItDidNotTake) {
         {"in lower case", L"/S /d=" + kTypedFolder},
         {"another option behind it", L"/S /D=" + kTypedFolder + L" /NCRC"},
         {"/S behind it", L"/D=" + kTypedFolder + L" /S"},
+        {"the scope behind it", L"/S /D=" + kTypedFolder + L" /CurrentUser"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -868,8 +957,8 @@ TEST_F(Setup, TheUninstallerWithItsPagesConfirmsRemovesAndFinishes) {
     uninstaller.capture(L"uninstall-finish");
     uninstaller.press(IDOK);
     EXPECT_EQ(uninstaller.exitCode(), 0u);
-    for (const wchar_t* gone : {L"bin", L"lib", L"jre", L"corvane.boot"})
-        EXPECT_FALSE(exists(kFolder + L"\\" + gone)) << gone;
+    // A copy of the uninstaller removes it and the folder once it has ended.
+    EXPECT_TRUE(waitUntilGone(kFolder));
     expectNothingInstalled();
 }
 
@@ -883,27 +972,34 @@ TEST_F(Setup, WhileTheApplicationRunsNothingIsChanged) {
     const ShellOpen application(document(L"open.corvanedoc", "open"));
     ASSERT_TRUE(java.waitForStart());
 
+    // The uninstall commands as the list of installed programs holds them: with
+    // _?=, which keeps the uninstaller from handing over to a copy of itself, so
+    // that its own exit code comes back.
     const std::wstring uninstaller = kFolder + L"\\uninstall.exe";
+    const auto quiet = splitCommand(machineString(kUninstallKey, L"QuietUninstallString"));
+    const auto withPages = splitCommand(machineString(kUninstallKey, L"UninstallString"));
+    ASSERT_EQ(quiet.first, uninstaller);
+    ASSERT_EQ(withPages.first, uninstaller);
     const struct {
         const char* name;
         std::wstring program, arguments;
         int answer;
-        bool box;
+        const wchar_t* boxCaption;  // nullptr: no box
     } cases[] = {
-        {"silent setup", testSetup(), L"/S /D=" + kFolder, IDOK, false},
-        {"setup with its pages, the user cancels", testSetup(), L"", IDCANCEL, true},
-        // _?= keeps the uninstaller from handing over to a copy, so that its
-        // own exit code comes back.
-        {"silent uninstaller", uninstaller, L"/S _?=" + kFolder, IDOK, false},
+        {"silent setup", testSetup(), L"/S /D=" + kFolder, IDOK, nullptr},
+        {"setup with its pages, the user cancels", testSetup(), L"", IDCANCEL, L"Corvane Setup"},
+        {"the quiet uninstall command", quiet.first, quiet.second, IDOK, nullptr},
+        {"the uninstall command, the user cancels", withPages.first, withPages.second, IDCANCEL,
+         L"Corvane Uninstall"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const RunOutcome outcome = runSetup(c.program, c.arguments, c.answer);
         EXPECT_EQ(outcome.exitCode, 4u) << describe(outcome);
-        if (c.box) {
+        if (c.boxCaption != nullptr) {
             ASSERT_EQ(outcome.boxes.size(), 1u) << describe(outcome);
             const e2e::SeenBox& box = outcome.boxes[0];
-            EXPECT_EQ(box.caption, L"Corvane Setup");
+            EXPECT_EQ(box.caption, c.boxCaption);
             EXPECT_EQ(box.text,
                       L"Corvane is running, for you or for another user of this computer. Its files "
                       L"cannot be changed while it runs.\r\n\r\nClose every Corvane window, then press "
@@ -970,6 +1066,11 @@ TEST_F(SetupOnAGermanSystem, ThePagesAndTheSetupsOwnMessagesAreInGerman) {
     SetupPages setup(testSetup(), L"/D=" + semicolon, testsDirectory());
     ASSERT_TRUE(setup.waitForPage(L"Willkommen zur Installation\r\nvon Corvane", L"&Weiter >"));
     setup.press(IDOK);
+    ASSERT_TRUE(setup.waitForPage(L"Benutzer ausw\u00e4hlen", L"&Weiter >"));
+    EXPECT_EQ(setup.option(L"F\u00fcr &alle Benutzer dieses Computers"), true);
+    EXPECT_EQ(setup.option(L"&Nur f\u00fcr mich"), false);
+    setup.capture(L"setup-scope-de");
+    setup.press(IDOK);
     ASSERT_TRUE(setup.waitForPage(L"Zielverzeichnis ausw\u00e4hlen", L"&Weiter >"));
     setup.press(IDOK);
     const auto box = setup.answerBox(IDOK);
@@ -993,6 +1094,35 @@ TEST_F(SetupOnAGermanSystem, ThePagesAndTheSetupsOwnMessagesAreInGerman) {
     setup.press(IDOK);
     EXPECT_EQ(setup.exitCode(), 0u);
     EXPECT_EQ(machineString(kUninstallKey, L"InstallLocation"), kTypedFolder);
+}
+
+TEST_F(SetupOnAGermanSystem, TheJavaPageIsInGerman) {
+    SetupPages setup(plainSetup(), L"/D=" + kTypedFolder, testsDirectory());
+    for (const std::wstring& title :
+         {std::wstring(L"Willkommen zur Installation\r\nvon Corvane"),
+          std::wstring(L"Benutzer ausw\u00e4hlen"), std::wstring(L"Zielverzeichnis ausw\u00e4hlen")}) {
+        ASSERT_TRUE(setup.waitForPage(title, L"&Weiter >"));
+        setup.press(IDOK);
+    }
+    ASSERT_TRUE(setup.waitForPage(L"Komponenten ausw\u00e4hlen", L"&Installieren"));
+    setup.press(IDOK);
+    ASSERT_TRUE(setup.waitForPage(L"Java-Laufzeitumgebung ben\u00f6tigt", L"&Weiter >"));
+    const std::vector<std::wstring> texts = setup.texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                         L"Corvane ist installiert, l\u00e4uft aber mit Java, und auf diesem Computer "
+                         L"wurde keine Java-Laufzeitumgebung gefunden: In den Systemordnern und den "
+                         L"Ordnern des PATH liegt kein javaw.exe.\r\n\r\nBitte installieren Sie eine "
+                         L"Java-Laufzeitumgebung f\u00fcr 64-Bit-Windows, Java 11 oder neuer, und "
+                         L"lassen Sie sie von ihrer Installation in den PATH eintragen. Starten Sie "
+                         L"dann Corvane."),
+              1);
+    setup.capture(L"setup-java-missing-de");
+    setup.press(IDOK);
+    ASSERT_TRUE(setup.waitForPage(L"Die Installation von Corvane wird abgeschlossen",
+                                  L"&Fertigstellen"));
+    EXPECT_EQ(setup.checkBox(L"Corvane ausf\u00fchren"), false);
+    setup.press(IDOK);
+    EXPECT_EQ(setup.exitCode(), 0u);
 }
 
 TEST_F(SetupOnAGermanSystem, WhileTheApplicationRunsTheSetupAsksInGerman) {

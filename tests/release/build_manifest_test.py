@@ -3,10 +3,12 @@
 
     build_manifest_test.py BUILD_DIR
 
-SHA256SUMS names the shipped files with their hashes; the bill of materials keeps
-to its format and bears the commit's time, as every entry of the jars does (or
-SOURCE_DATE_EPOCH's, when it is set); the library's Maven artifact is laid out with
-its own coordinates and version.
+build-files.sha256 names the files the build packed with their hashes; the bill of
+materials keeps to its format and bears the commit's time, as every entry of the jars
+does (or SOURCE_DATE_EPOCH's, when it is set); the library's Maven artifact is laid
+out with its own coordinates and version; the winget manifest keeps to winget's
+rules and names the setup built; and what is published of it passes `sha256sum -c` in a
+folder of its own.
 """
 
 import hashlib
@@ -14,6 +16,7 @@ import json
 import os
 import subprocess
 import sys
+import tempfile
 import unittest
 import zipfile
 from datetime import datetime, timezone
@@ -22,6 +25,7 @@ from xml.etree import ElementTree
 
 sys.path.insert(0, str(Path(__file__).parent))
 from bill_check import problems  # noqa: E402
+import winget_check  # noqa: E402
 
 SOURCES = Path(__file__).resolve().parents[2]
 POM = {"m": "http://maven.apache.org/POM/4.0.0"}
@@ -37,7 +41,7 @@ def source_time():
 
 class BuildManifest(unittest.TestCase):
     def test_sums_name_the_shipped_files(self):
-        lines = (BUILD / "SHA256SUMS").read_text().splitlines()
+        lines = (BUILD / "build-files.sha256").read_text().splitlines()
         names = [line.split("  ", 1)[1] for line in lines]
         self.assertEqual(names, ["corvane-setup.exe", "corvane.exe", "java/corvane-app.jar",
                                  "java/corvane-incoming.jar", "installer/corvane_installer/uninstall.exe"])
@@ -51,6 +55,27 @@ class BuildManifest(unittest.TestCase):
         self.assertEqual(problems(bill), [])
         expected = datetime.fromtimestamp(source_time(), timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
         self.assertEqual(bill["metadata"]["timestamp"], expected)
+
+    def test_winget_manifest_names_the_setup_built(self):
+        manifests = winget_check.read(BUILD / "winget")
+        self.assertEqual(winget_check.problems(manifests), [])
+        digest = hashlib.sha256((BUILD / "corvane-setup.exe").read_bytes()).hexdigest().upper()
+        installers = manifests["Corvane.Corvane.installer.yaml"]["Installers"]
+        self.assertEqual([(i["Scope"], i["InstallerSha256"]) for i in installers],
+                         [("user", digest), ("machine", digest)])
+
+    def test_what_is_published_checks_in_a_folder_of_its_own(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            release = Path(scratch, "release")
+            subprocess.run([sys.executable, str(SOURCES / "installer" / "publish.py"), "--output", str(release),
+                            str(BUILD / "corvane-setup.exe"), str(BUILD / "corvane.cdx.json"), str(BUILD / "winget")],
+                           check=True)
+            check = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=release, capture_output=True, text=True)
+        self.assertEqual((check.returncode, check.stderr), (0, ""))
+        self.assertEqual(check.stdout.splitlines(),
+                         ["corvane-setup.exe: OK", "corvane.cdx.json: OK",
+                          "winget/Corvane.Corvane.installer.yaml: OK", "winget/Corvane.Corvane.locale.en-US.yaml: OK",
+                          "winget/Corvane.Corvane.yaml: OK"])
 
     def test_jar_entries_bear_the_commit_time(self):
         # A zip entry's time is local time in steps of two seconds; ours is UTC.

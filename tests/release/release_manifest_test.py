@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""SHA256SUMS and the bill of materials that installer/release_manifest.py writes
+"""The build's list of what it packed (build-files.sha256) and the bill of materials that installer/release_manifest.py writes
 for a release, made here from small stand-in files. The compiler and makensis are
 stand-ins too: they name library files that no Debian package holds, so what the
 bill says of them does not depend on this machine."""
@@ -25,6 +25,9 @@ INCOMING_JAR_SHA256 = "5e843fe92a057c3a8fb97b3bb2f50a3f672461f13047a77bf7e8522b1
 UNINSTALLER_SHA256 = "b6f64912ce5310039e451084901dd4c4e055b3559304800136fb4de5965225b8"
 LEDGER_JAR_SHA256 = "561cf8dccbc0c6d651a002608acde6440510f178a3565a395e6f84ee6b6b3343"
 BOOKS_JAR_SHA256 = "b61fd423095ac295df4ffa2ef759fd44eb5af922ecb022a443c94920f983f6e3"
+# The sums of the stand-in runtimes' files (printed by sha256sum, sorted by path), hashed.
+RUNTIME_FILES_SHA256 = "1d3b762499204dc7969a400b46dd79dc8556a0ae9be3a87c718c6231dac526ae"
+BARE_RUNTIME_SHA256 = "2a51f614b6f0763dc3491ab5b085e35de4791034b90f9edc71aef9b330d393c3"
 
 
 class Release:
@@ -58,7 +61,7 @@ class Release:
                 self.write("runtime/release", runtime_release)
             arguments += ["--runtime", self.path("runtime")]
         subprocess.run([sys.executable, str(MANIFEST), *arguments], check=True)
-        self.sums = (self.folder / "SHA256SUMS").read_text()
+        self.sums = (self.folder / "build-files.sha256").read_text()
         self.bill = json.loads((self.folder / "corvane.cdx.json").read_text())
 
     def jar_arguments(self, shipped_jars):
@@ -96,7 +99,8 @@ class ReleaseManifest(unittest.TestCase):
         return Release(Path(self.scratch.name, name), **options)
 
     def test_unsigned_release_with_a_runtime(self):
-        release = self.release("unsigned", runtime_release='IMPLEMENTOR="Example Vendor"\nJAVA_VERSION="17.0.9"\n')
+        release = self.release("unsigned", runtime_release='IMPLEMENTOR="Example Vendor"\nJAVA_VERSION="17.0.9"\n'
+                                                          'IMPLEMENTOR_VERSION="Example-17.0.9+9"\n')
         self.assertEqual(release.sums,
                          f"{SETUP_SHA256}  corvane-setup.exe\n"
                          f"{LAUNCHER_SHA256}  corvane.exe\n"
@@ -115,8 +119,16 @@ class ReleaseManifest(unittest.TestCase):
                           for c in bill["components"]],
                          [("corvane.exe", LAUNCHER_SHA256), ("corvane-app.jar", APP_JAR_SHA256),
                           ("corvane-incoming.jar", INCOMING_JAR_SHA256), ("uninstall.exe", UNINSTALLER_SHA256),
-                          ("Example Vendor", "17.0.9")])
+                          ("Example Vendor", RUNTIME_FILES_SHA256)])
+        self.assertEqual(release.component("runtime")["version"], "17.0.9")
         self.assertNotIn("properties", release.component("launcher"))
+        # The runtime by its vendor and version, with one hash for its files: the sha256sum
+        # lines of bin/javaw.exe (empty) and release, hashed (printf '%s' "$lines" | sha256sum).
+        runtime = release.component("runtime")
+        self.assertEqual((runtime["publisher"], runtime["hashes"], runtime["properties"]),
+                         ("Example Vendor", [{"alg": "SHA-256", "content": RUNTIME_FILES_SHA256}],
+                          [{"name": "corvane:hash", "value": "SHA-256 of the sha256sum lines of its files, sorted by path"},
+                           {"name": "corvane:implementor-version", "value": "Example-17.0.9+9"}]))
         self.assertEqual(bill["dependencies"], [{"ref": "setup", "dependsOn": [
             "launcher", "jar:corvane-app.jar", "jar:corvane-incoming.jar", "uninstaller", "runtime"]}])
 
@@ -165,7 +177,11 @@ class ReleaseManifest(unittest.TestCase):
         runtime = self.release("bare runtime", runtime_release="").component("runtime")
         self.assertEqual(runtime, {"type": "platform", "bom-ref": "runtime", "name": "Java runtime",
                                    "description": "the Java runtime, installed as <folder>\\jre",
-                                   "properties": [{"name": "corvane:origin", "value": "no release file"}]})
+                                   "hashes": [{"alg": "SHA-256", "content": BARE_RUNTIME_SHA256}],
+                                   "properties": [
+                                       {"name": "corvane:hash",
+                                        "value": "SHA-256 of the sha256sum lines of its files, sorted by path"},
+                                       {"name": "corvane:origin", "value": "no release file"}]})
 
     def test_no_runtime_no_runtime_component(self):
         bill = self.release("no runtime").bill
