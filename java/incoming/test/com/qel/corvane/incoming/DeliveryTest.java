@@ -98,8 +98,12 @@ class DeliveryTest extends WithFolders {
             folders.write("first.txt", "taken before the folder went");
             expected.add("first.txt=taken before the folder went");
             assertTrue(listening.await(20, TimeUnit.SECONDS));
+            long passes = delivery.passes();
             Files.delete(folders.incoming);
             Files.createDirectories(folders.incoming);
+            release.countDown();
+            // This pass, and the one the removal and the creation woke.
+            assertTrue(delivery.awaitPasses(passes + 2, Recorder.BOUND), "the thread stalled");
         }
         release.countDown();
         folders.write("again.txt", "in the folder made again");
