@@ -124,6 +124,40 @@ class ComeForwardTest extends WithFolders {
         assertFalse(Files.exists(folders.request));
     }
 
+    @Test
+    void aRequestMadeWhileTheLastOneIsReportedWaitsForItsOwnDocuments() throws Exception {
+        // The launcher is started again, with a document and without, just as the
+        // application comes forward.
+        AtomicBoolean startedAgain = new AtomicBoolean();
+        folders.recorder.behave(
+                document -> {
+                    if (document == null && !startedAgain.getAndSet(true)) {
+                        folders.write("c.txt", "came with the second request");
+                        folders.requestComeForward();
+                    }
+                });
+        Files.createDirectories(folders.incoming);
+        // Another program keeps this document open: the first request waits all it may.
+        folders.start(onCue().withInUseCheck(path -> path.endsWith("open.txt")));
+        folders.write("open.txt", "still being written");
+        folders.requestComeForward();
+        folders.awaitFreshPass();
+        clock.advance(SETTLE.multipliedBy(2));
+        folders.recorder.awaitCalls(1);
+        folders.awaitFreshPass();
+        assertEquals(List.of(COME_FORWARD), folders.recorder.calls());
+
+        clock.advance(SETTLE);
+
+        assertEquals(
+                List.of(COME_FORWARD, "c.txt=came with the second request"),
+                folders.recorder.awaitReceived(2));
+        clock.advance(SETTLE);
+        assertEquals(
+                List.of(COME_FORWARD, "c.txt=came with the second request", COME_FORWARD),
+                folders.recorder.awaitReceived(3));
+    }
+
     /** What an application's listener may throw: exceptions, and errors it did not expect. */
     static Stream<Throwable> listenerFailures() {
         return Stream.of(
