@@ -121,6 +121,7 @@ class SettlingTest extends WithFolders {
             {"b.txt", "2024-01-01T10:00:00Z"},
         };
         Path elsewhere = Files.createDirectories(temporary.resolve("elsewhere"));
+        folders.awaitFirstPass(); // from then on it watches the folder
         for (String[] document : documents) {
             // Written and dated elsewhere, then moved in whole: it is reported once, and that
             // report has started its settle time before the clock moves on. (Written in
