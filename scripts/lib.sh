@@ -27,8 +27,10 @@ build_packages=(cmake make g++ googletest python3 python3-jsonschema python3-yam
                 maven libmaven-resources-plugin-java libmaven-compiler-plugin-java)
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
                   wine64 wine xvfb xauth icoutils nsis osslsigncode openssl
-                  # What reads and arranges windows on the X server in the tests.
-                  python3-xlib x11-utils xdotool)
+                  # What reads and arranges windows on the X server in the tests, and
+                  # the window manager the window test starts, so that windows can be
+                  # minimised and restored as on a desktop.
+                  python3-xlib x11-utils xdotool openbox)
 # The sample application's window (the demo, the real-Java window test, its training
 # start in the tests and the setup's recording, the benchmark) needs the Java runtime
 # with its X11 part, and a font.

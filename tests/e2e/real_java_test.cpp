@@ -209,31 +209,74 @@ TEST_F(WithRealJava, TheLauncherEndsWithZeroWhateverJavaEndsWith) {
 }
 
 // The host's X server as a person would see it, read with xwininfo: the topmost window that
-// is shown, as "name": ("instance" "class").
+// is shown, as "name": ("instance" "class"). Under a window manager the server's top-level
+// windows are the manager's frames: then it is the program's window inside the frame.
 std::string topmostWindow() {
     const HostOutcome seen = runOnHost(
-        "xwininfo -root -children | sed -n 's/^ *\\(0x[0-9a-f]*\\) \\(.*)\\)  .*/\\1 \\2/p' |\n"
-        "while read -r id window; do\n"
-        "  if xwininfo -id \"$id\" | grep -q 'Map State: IsViewable'; then\n"
-        "    printf '%s' \"$window\"; break\n"
-        "  fi\n"
+        "named='s/^ *0x[0-9a-f]* \\(\".*\": (\"[^\"]*\" \"[^\"]*\")\\)  .*/\\1/p'\n"
+        "xwininfo -root -children | grep '^ *0x' |\n"
+        "while read -r line; do\n"
+        "  id=${line%% *}\n"
+        "  xwininfo -id \"$id\" | grep -q 'Map State: IsViewable' || continue\n"
+        "  window=$(printf '%s\\n' \"$line\" | sed -n \"$named\")\n"
+        "  [ -n \"$window\" ] ||\n"
+        "    window=$(xwininfo -tree -id \"$id\" | sed -n \"$named\" | head -n 1)\n"
+        "  if [ -n \"$window\" ]; then printf '%s' \"$window\"; break; fi\n"
         "done");
     return seen.output;
 }
 
-// Waits (up to 20 s) until this window is the topmost shown; gives the topmost last seen.
-std::string awaitTopmost(const std::string& window) {
-    std::string seen = topmostWindow();
-    for (int waited = 0; waited < 20000 && seen != window; waited += 100) {
+// Reads until the reading gives the value wanted or 20 s have passed; gives the last one
+// read. The time is the clock's: each reading runs a command on the host, which can take
+// long on a loaded machine.
+template <typename Reading>
+std::string awaitReading(Reading read, const std::string& wanted) {
+    const ULONGLONG deadline = ::GetTickCount64() + 20000;
+    std::string seen = read();
+    while (seen != wanted && ::GetTickCount64() < deadline) {
         ::Sleep(100);
-        seen = topmostWindow();
+        seen = read();
     }
     return seen;
 }
 
+// Waits (up to 20 s) until this window is the topmost shown; gives the topmost last seen.
+std::string awaitTopmost(const std::string& window) { return awaitReading(topmostWindow, window); }
+
 const std::string kApplicationWindow =
     "\"Corvane\": (\"com-qel-corvane-Corvane\" \"com-qel-corvane-Corvane\")";
 const std::string kCoveringWindow = "\"xmessage\": (\"xmessage\" \"Xmessage\")";
+
+// The window manager of a desktop on the host's X server, so that windows can be minimised
+// and restored and the stacking order is the manager's, as on a user's screen: one that
+// already manages the display, else openbox, started here and ended by its process id.
+class HostWindowManager {
+  public:
+    HostWindowManager() {
+        if (!managed()) {
+            process_ = runOnHost("openbox --sm-disable >/dev/null 2>&1 &\necho $!").output;
+            process_.erase(process_.find_last_not_of("\n") + 1);
+        }
+        awaitReading([] { return std::string(managed() ? "managed" : "not managed"); }, "managed");
+    }
+    HostWindowManager(const HostWindowManager&) = delete;
+    HostWindowManager& operator=(const HostWindowManager&) = delete;
+    ~HostWindowManager() {
+        if (!process_.empty()) runOnHost("kill " + process_);
+    }
+
+    // A manager has taken the display: the root names its check window, which names itself.
+    static bool managed() {
+        return runOnHost(
+                   "check=$(xprop -root _NET_SUPPORTING_WM_CHECK | sed -n 's/.*# //p')\n"
+                   "[ -n \"$check\" ] && xprop -id \"$check\" _NET_SUPPORTING_WM_CHECK |\n"
+                   "  grep -q \"# $check$\"")
+                   .status == 0;
+    }
+
+  private:
+    std::string process_;
+};
 
 // The other program's window that covers the application, and the application's Java on the
 // host: both ended by their process ids when the test ends, however it ends.
@@ -249,20 +292,43 @@ class HostWindows {
 
     // A window of another program over the whole screen, on top as it appears.
     void cover() {
-        coverProcess_ = runOnHost("xmessage -geometry 1024x768+0+0 'Another program' "
-                                  ">/dev/null 2>&1 &\necho $!")
+        coverProcess_ = runOnHost(
+                            "xmessage -geometry 1024x768+0+0 'Another program' "
+                            ">/dev/null 2>&1 &\necho $!")
                             .output;
         coverProcess_.erase(coverProcess_.find_last_not_of("\n") + 1);
     }
 
     // The user brings the other program to the front again.
-    void raiseCover() { runOnHost("xdotool search --classname '^xmessage$' windowraise"); }
+    void raiseCover() { runOnHost("xdotool search --classname '^xmessage$' windowactivate"); }
+
+    // The user minimises the application's window with its title bar's button.
+    void minimiseApplication() { runOnHost("xdotool search --name '^Corvane$' windowminimize"); }
+
+    // How the window manager holds the application's window, as read from the server:
+    // "Normal, shown" on the screen, "Iconic, hidden" minimised.
+    static std::string applicationState() {
+        return runOnHost(
+                   "id=$(xdotool search --name '^Corvane$' | head -n 1)\n"
+                   "state=$(xprop -id \"$id\" WM_STATE | sed -n 's/.*window state: //p')\n"
+                   "shown=shown\n"
+                   "xprop -id \"$id\" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN &&\n"
+                   "  shown=hidden\n"
+                   "printf '%s, %s' \"$state\" \"$shown\"")
+            .output;
+    }
+
+    // Waits (up to 20 s) until the application's window is held so; gives the last seen.
+    static std::string awaitApplicationState(const std::string& state) {
+        return awaitReading(applicationState, state);
+    }
 
     // Ends the Java process whose window it is (its _NET_WM_PID), as closing it would.
     void endApplication() {
-        runOnHost("for id in $(xdotool search --classname '^com-qel-corvane-Corvane$'); do\n"
-                  "  xprop -id \"$id\" _NET_WM_PID | sed -n 's/.* = //p'\n"
-                  "done | sort -u | xargs -r kill");
+        runOnHost(
+            "for id in $(xdotool search --classname '^com-qel-corvane-Corvane$'); do\n"
+            "  xprop -id \"$id\" _NET_WM_PID | sed -n 's/.* = //p'\n"
+            "done | sort -u | xargs -r kill");
     }
 
   private:
@@ -286,6 +352,15 @@ class ShownWindow {
         return false;
     }
 
+    // Waits (up to a minute) until the window's first line starts with this text.
+    bool awaitFirstLineStart(const std::string& start) const {
+        for (int waited = 0; waited < 60000; waited += 50) {
+            if (text().rfind(start, 0) == 0) return true;
+            ::Sleep(50);
+        }
+        return false;
+    }
+
     static bool hasLine(const std::string& text, const std::string& line) {
         return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
     }
@@ -294,36 +369,64 @@ class ShownWindow {
     std::wstring file_;
 };
 
-// Another window covers the application; a start with a document, and then a start without
-// documents, each bring the application's window back to the top.
+// How the user put the application's window away before the launcher is started again.
+enum class PutAway { Covered, Minimised };
+
+struct ComeForwardCase {
+    PutAway putAway;
+    const wchar_t* document;  // null: a start without documents
+    const char* shownLine;    // a line of the window's after it came forward
+};
+
+// On a desktop with a window manager: another window covers the application, or the user
+// minimised it; a start with a document, and a start without documents, each bring the
+// window back: shown, on top, with the new document.
 TEST_F(WithRealJava, ASecondStartBringsTheWindowToTheFrontWithOrWithoutADocument) {
+    const HostWindowManager manager;
+    ASSERT_TRUE(HostWindowManager::managed()) << "no window manager took the display";
     writeBoot("-Dcorvane.shown=shown.txt -Dcorvane.settle=200");
     const ShownWindow shown(installation.path(L"shown.txt"));
     HostWindows windows;
     RunningProgram launcher(installation.launcher(), L"", installation.root());
     ASSERT_TRUE(shown.awaitLine("news=Nothing received yet.")) << "the window did not open";
     ASSERT_EQ(awaitTopmost(kApplicationWindow), kApplicationWindow);
-
     windows.cover();
     ASSERT_EQ(awaitTopmost(kCoveringWindow), kCoveringWindow);
-    const RunOutcome withDocument =
-        runToEnd(installation.launcher(),
-                 L"-I \"" + document(L"quarterly report.txt", "figures\r\n") + L"\"",
-                 installation.root());
-    EXPECT_EQ(withDocument.exitCode, 0u) << describe(withDocument);
-    EXPECT_TRUE(withDocument.boxes.empty()) << describe(withDocument);
-    EXPECT_TRUE(shown.awaitLine("selected=quarterly report.txt")) << shown.text();
-    EXPECT_EQ(awaitTopmost(kApplicationWindow), kApplicationWindow);
 
-    windows.raiseCover();
-    ASSERT_EQ(awaitTopmost(kCoveringWindow), kCoveringWindow);
-    const RunOutcome withoutDocuments = runToEnd(installation.launcher(), L"", installation.root());
-    EXPECT_EQ(withoutDocuments.exitCode, 0u) << describe(withoutDocuments);
-    EXPECT_TRUE(withoutDocuments.boxes.empty()) << describe(withoutDocuments);
-    EXPECT_EQ(awaitTopmost(kApplicationWindow), kApplicationWindow);
-    const std::string after = shown.text();
-    EXPECT_EQ(after.rfind("news=Opened again at ", 0), 0u) << after;
-    EXPECT_TRUE(ShownWindow::hasLine(after, "selected=quarterly report.txt")) << after;
+    // Each start without documents follows one with a document, which changed the news line.
+    const ComeForwardCase cases[] = {
+        {PutAway::Covered, L"quarterly report.txt", "selected=quarterly report.txt"},
+        {PutAway::Covered, nullptr, "news=Opened again at "},
+        {PutAway::Minimised, L"minutes.txt", "selected=minutes.txt"},
+        {PutAway::Minimised, nullptr, "news=Opened again at "},
+    };
+    for (const ComeForwardCase& c : cases) {
+        const bool minimised = c.putAway == PutAway::Minimised;
+        SCOPED_TRACE(std::string(minimised ? "minimised, " : "covered, ") +
+                     (c.document ? "with a document" : "without documents"));
+        if (minimised) {
+            windows.minimiseApplication();
+            ASSERT_EQ(HostWindows::awaitApplicationState("Iconic, hidden"), "Iconic, hidden");
+        } else {
+            windows.raiseCover();
+            ASSERT_EQ(awaitTopmost(kCoveringWindow), kCoveringWindow);
+        }
+        const std::wstring arguments =
+            c.document ? L"-I \"" + document(c.document, "figures\r\n") + L"\"" : L"";
+        const RunOutcome again = runToEnd(installation.launcher(), arguments, installation.root());
+        EXPECT_EQ(again.exitCode, 0u) << describe(again);
+        EXPECT_TRUE(again.boxes.empty()) << describe(again);
+
+        if (c.document) {
+            EXPECT_TRUE(shown.awaitLine(c.shownLine)) << shown.text();
+        } else {
+            EXPECT_TRUE(shown.awaitFirstLineStart(c.shownLine)) << shown.text();
+        }
+        EXPECT_EQ(HostWindows::awaitApplicationState("Normal, shown"), "Normal, shown");
+        EXPECT_EQ(awaitTopmost(kApplicationWindow), kApplicationWindow);
+    }
+    // A start without documents keeps what the window showed.
+    EXPECT_TRUE(ShownWindow::hasLine(shown.text(), "selected=minutes.txt")) << shown.text();
     EXPECT_FALSE(exists(incomingFolder() + L".come-forward"));
 
     windows.endApplication();

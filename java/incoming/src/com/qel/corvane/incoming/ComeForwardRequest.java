@@ -18,6 +18,7 @@ final class ComeForwardRequest {
 
     private final Path file;
     private final ComeForwardListener listener;
+    private final IncomingDocuments.Removal removal;
     private final long waitNanos;
     private boolean seen;
     private long seenAt;
@@ -27,9 +28,14 @@ final class ComeForwardRequest {
      * @param waitNanos how long it waits for settling documents at most, and how long after a
      *     failed removal it tries again
      */
-    ComeForwardRequest(Path file, ComeForwardListener listener, long waitNanos) {
+    ComeForwardRequest(
+            Path file,
+            ComeForwardListener listener,
+            IncomingDocuments.Removal removal,
+            long waitNanos) {
         this.file = file;
         this.listener = listener;
+        this.removal = removal;
         this.waitNanos = waitNanos;
     }
 
@@ -48,7 +54,7 @@ final class ComeForwardRequest {
             return;
         }
         try {
-            if (!Files.deleteIfExists(file)) {
+            if (!removal.deleteIfExists(file)) {
                 seen = false;
                 return;
             }

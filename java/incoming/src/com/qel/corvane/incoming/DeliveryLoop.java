@@ -1,6 +1,7 @@
 package com.qel.corvane.incoming;
 
 import java.io.IOException;
+import java.io.UncheckedIOException;
 import java.lang.System.Logger.Level;
 import java.nio.file.AtomicMoveNotSupportedException;
 import java.nio.file.ClosedWatchServiceException;
@@ -42,6 +43,7 @@ final class DeliveryLoop implements Runnable {
     private final LongSupplier clock;
     private final Predicate<Path> inUse;
     private final BiFunction<Path, String, Path> fileOf;
+    private final IncomingDocuments.Removal removal;
     private final DocumentListener listener;
     private final FolderWatch watch;
     private final ComeForwardRequest request;
@@ -66,11 +68,13 @@ final class DeliveryLoop implements Runnable {
         this.clock = settings.clock();
         this.inUse = settings.inUse();
         this.fileOf = settings.fileOf();
+        this.removal = settings.removal();
         this.listener = listener;
         this.watch = new FolderWatch(incoming, settings.notified());
         // Long enough for documents that were complete when the request came to settle.
         this.request =
-                new ComeForwardRequest(settings.comeForwardRequest(), requests, 2 * settleNanos);
+                new ComeForwardRequest(
+                        settings.comeForwardRequest(), requests, removal, 2 * settleNanos);
     }
 
     @Override
@@ -282,14 +286,17 @@ final class DeliveryLoop implements Runnable {
         return retryNanos[Math.min(earlier, retryNanos.length - 1)];
     }
 
+    /**
+     * Removes a delivered document. A file still open elsewhere (Windows) cannot be removed
+     * yet: that is a failure of this document, tried again after its next delay.
+     */
     private void remove(Candidate candidate) {
         try {
-            Files.deleteIfExists(fileOf.apply(claimed, candidate.name));
-            taken.remove(candidate.name);
+            removal.deleteIfExists(fileOf.apply(claimed, candidate.name));
         } catch (IOException e) {
-            // Still open somewhere (Windows): try again on the next pass.
-            LOG.log(Level.WARNING, "cannot remove delivered " + candidate.name, e);
+            throw new UncheckedIOException(e);
         }
+        taken.remove(candidate.name);
     }
 
     private List<Candidate> inCompletionOrder(Map<String, Candidate> candidates, long now) {

@@ -1,5 +1,7 @@
 package com.qel.corvane.incoming;
 
+import java.io.IOException;
+import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.time.Duration;
@@ -52,6 +54,12 @@ public final class IncomingDocuments {
     };
     private static final Predicate<Path> OPEN_ELSEWHERE = ExclusiveAccess.forThisSystem();
 
+    /** How the delivery removes a file: {@link Files#deleteIfExists}, unless a test says. */
+    interface Removal {
+        /** @return false when there was no such file */
+        boolean deleteIfExists(Path file) throws IOException;
+    }
+
     private final Path folder;
     // Changed only on copies that no one else has seen yet (see the with methods).
     private Duration settleTime = DEFAULT_SETTLE_TIME;
@@ -60,6 +68,7 @@ public final class IncomingDocuments {
     private LongSupplier clock = System::nanoTime;
     private Predicate<Path> inUse = OPEN_ELSEWHERE;
     private BiFunction<Path, String, Path> fileOf = Path::resolve;
+    private Removal removal = Files::deleteIfExists;
     private boolean notified = true;
 
     private IncomingDocuments(Path folder) {
@@ -74,6 +83,7 @@ public final class IncomingDocuments {
         copy.clock = clock;
         copy.inUse = inUse;
         copy.fileOf = fileOf;
+        copy.removal = removal;
         copy.notified = notified;
         return copy;
     }
@@ -260,6 +270,16 @@ public final class IncomingDocuments {
         return copy;
     }
 
+    /**
+     * Tests stand in for the removal of delivered documents and of requests to come forward,
+     * to make it fail as on Windows while another program (a virus scanner) has the file open.
+     */
+    IncomingDocuments withRemoval(Removal removal) {
+        IncomingDocuments copy = copy();
+        copy.removal = removal;
+        return copy;
+    }
+
     /** Tests take notifications away to see what the rescans alone catch. */
     IncomingDocuments withoutChangeNotification() {
         IncomingDocuments copy = copy();
@@ -327,6 +347,10 @@ public final class IncomingDocuments {
 
     BiFunction<Path, String, Path> fileOf() {
         return fileOf;
+    }
+
+    Removal removal() {
+        return removal;
     }
 
     boolean notified() {

@@ -44,10 +44,12 @@
  *       foreground. {@link com.qel.corvane.incoming.IncomingDocuments#start(DocumentListener,
  *       ComeForwardListener)} reports each such request once to its {@link
  *       com.qel.corvane.incoming.ComeForwardListener}, on the same thread, and removes the file
- *       first. Documents still settling in the incoming folder came with it: the request waits
- *       for them, at most twice the settle time. With {@code start(DocumentListener)} requests
- *       are removed unreported. A launcher started with documents writes no request: the
- *       documents are the signal, and the application should come forward when they arrive.
+ *       first; a file that is open elsewhere for a moment is tried again after twice the
+ *       settle time and reported once it is gone. Documents still settling in the incoming
+ *       folder came with it: the request waits for them, at most twice the settle time. With
+ *       {@code start(DocumentListener)} requests are removed unreported. A launcher started
+ *       with documents writes no request: the documents are the signal, and the application
+ *       should come forward when they arrive.
  *   <li><b>Stop</b> ends the thread once the running listener (if any) returned. Documents
  *       still settling stay in the incoming folder; claimed ones stay in the working folder;
  *       both are delivered at the next start, and so is a request not yet reported.

@@ -69,6 +69,49 @@ class DeliveryTest extends WithFolders {
         assertEquals(List.of("first.txt=created the folder"), folders.recorder.awaitReceived(1));
     }
 
+    @ParameterizedTest(name = "{0}")
+    @ValueSource(strings = {"while the thread waits", "while the listener runs"})
+    void aFolderRemovedAndMadeAgainIsWatchedAgainWithoutWaitingForARescan(String when)
+            throws Exception {
+        CountDownLatch listening = new CountDownLatch(1);
+        CountDownLatch release = new CountDownLatch(1);
+        folders.recorder.behave(
+                document -> {
+                    if (document.name().equals("first.txt")) {
+                        listening.countDown();
+                        release.await();
+                    }
+                });
+        Files.createDirectories(folders.incoming);
+        // A rescan would come only after an hour: only the watch can wake the thread.
+        Delivery delivery =
+                folders.start(folders.settings().withRescanInterval(Duration.ofHours(1)));
+        folders.awaitFirstPass();
+
+        List<String> expected = new ArrayList<>();
+        if (when.equals("while the thread waits")) {
+            long passes = delivery.passes();
+            Files.delete(folders.incoming);
+            assertTrue(delivery.awaitPasses(passes + 1, Recorder.BOUND), "the removal went unseen");
+            Files.createDirectories(folders.incoming);
+        } else {
+            folders.write("first.txt", "taken before the folder went");
+            expected.add("first.txt=taken before the folder went");
+            assertTrue(listening.await(20, TimeUnit.SECONDS));
+            long passes = delivery.passes();
+            Files.delete(folders.incoming);
+            Files.createDirectories(folders.incoming);
+            release.countDown();
+            // This pass, and the one the removal and the creation woke.
+            assertTrue(delivery.awaitPasses(passes + 2, Recorder.BOUND), "the thread stalled");
+        }
+        release.countDown();
+        folders.write("again.txt", "in the folder made again");
+        expected.add("again.txt=in the folder made again");
+
+        assertEquals(expected, folders.recorder.awaitReceived(expected.size()));
+    }
+
     @Test
     void aNewerCopyWrittenWhileTheListenerRunsIsDeliveredNextAndNotRemovedUnseen()
             throws Exception {

@@ -6,6 +6,7 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import java.io.IOException;
 import java.io.UncheckedIOException;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.FileSystemException;
 import java.nio.file.Files;
 import java.nio.file.InvalidPathException;
 import java.nio.file.Path;
@@ -135,42 +136,137 @@ class DocumentFaultTest extends WithFolders {
         }
     }
 
-    @Test
-    void aDeliveredDocumentThatCannotBeRemovedYetIsNotOfferedAgain() throws Exception {
+    /** How the removal of a delivered document fails. */
+    enum RemovalFault {
+        /** As on Windows while another program (a virus scanner) has the file open. */
+        HELD_OPEN,
+        /** The file system throws outside the removal itself. */
+        DEVICE_NOT_READY
+    }
+
+    @ParameterizedTest
+    @EnumSource(RemovalFault.class)
+    void aDeliveredDocumentThatCannotBeRemovedYetIsTriedAgainAfterGrowingDelaysNotOfferedAgain(
+            RemovalFault fault) throws Exception {
         AtomicBoolean removalFails = new AtomicBoolean(true);
+        AtomicInteger tries = new AtomicInteger();
         folders.start(
                 folders.settings()
                         .withClock(clock)
                         .withSettleTime(SETTLE)
-                        .withRetryDelays(Duration.ofSeconds(1))
+                        .withRetryDelays(Duration.ofSeconds(1), Duration.ofSeconds(5))
                         .withFileOf(
                                 (folder, name) -> {
                                     boolean delivered = !folders.recorder.received().isEmpty();
-                                    if (name.equals("done.txt")
-                                            && delivered
-                                            && removalFails.get()) {
-                                        throw new UncheckedIOException(
-                                                new IOException("The device is not ready"));
+                                    if (fault == RemovalFault.DEVICE_NOT_READY
+                                            && name.equals("done.txt")
+                                            && delivered) {
+                                        tries.incrementAndGet();
+                                        if (removalFails.get()) {
+                                            throw new UncheckedIOException(
+                                                    new IOException("The device is not ready"));
+                                        }
                                     }
                                     return folder.resolve(name);
+                                })
+                        .withRemoval(
+                                file -> {
+                                    if (fault == RemovalFault.HELD_OPEN
+                                            && file.endsWith("done.txt")) {
+                                        tries.incrementAndGet();
+                                        if (removalFails.get()) {
+                                            throw new FileSystemException(
+                                                    file.toString(),
+                                                    null,
+                                                    "The process cannot access the file because"
+                                                            + " it is being used by another"
+                                                            + " process");
+                                        }
+                                    }
+                                    return Files.deleteIfExists(file);
                                 }));
-        folders.write("done.txt", "delivered once");
-        folders.awaitFreshPass();
-        clock.advance(SETTLE);
-        assertEquals(List.of("done.txt=delivered once"), folders.recorder.awaitReceived(1));
-        folders.awaitFreshPass();
-        assertEquals(List.of("done.txt"), Folders.names(folders.claimed));
+        try (LogRecords logged = new LogRecords()) {
+            folders.write("done.txt", "delivered once");
+            folders.awaitFreshPass();
+            clock.advance(SETTLE);
+            assertEquals(List.of("done.txt=delivered once"), folders.recorder.awaitReceived(1));
+            folders.awaitFreshPass();
+            assertEquals(List.of("done.txt"), Folders.names(folders.claimed));
 
-        folders.write("next.txt", "not held up");
-        folders.awaitFreshPass();
-        clock.advance(SETTLE);
-        assertEquals(
-                List.of("done.txt=delivered once", "next.txt=not held up"),
-                folders.recorder.awaitReceived(2));
+            folders.write("next.txt", "not held up");
+            folders.awaitFreshPass();
+            passUntil(SETTLE);
+            assertEquals(
+                    List.of("done.txt=delivered once", "next.txt=not held up"),
+                    folders.recorder.awaitReceived(2));
+            assertEquals(1, tries.get(), "tried again at once");
 
-        removalFails.set(false);
-        clock.advance(Duration.ofSeconds(1));
-        expectAllTakenOnce(2);
+            // Tried again 1 s and 5 s after each failure, never sooner.
+            long[][] retries = {{1_000, 2}, {6_000, 3}};
+            for (long[] retry : retries) {
+                Duration due = Duration.ofMillis(retry[0]);
+                passUntil(due.minus(MILLISECOND));
+                assertEquals(retry[1] - 1, tries.get(), "tried before " + due);
+                passUntil(due);
+                assertEquals(retry[1], tries.get(), "not tried at " + due);
+            }
+            Path claimed = folders.claimed;
+            assertEquals(
+                    List.of(
+                            "cannot remove delivered done.txt in " + claimed
+                                    + "; it stays there and is tried again in 1000 ms"),
+                    logged.messagesAbout("done.txt"));
+
+            removalFails.set(false);
+            passUntil(Duration.ofMillis(11_000));
+            expectAllTakenOnce(2);
+            assertEquals(
+                    List.of("done.txt#1=delivered once", "next.txt#1=not held up"),
+                    folders.recorder.calls());
+        }
+    }
+
+    @ParameterizedTest
+    @EnumSource(Place.class)
+    void withoutRetryDelaysAFailingDocumentIsTriedOncePerRescanNotInATightLoop(Place place)
+            throws Exception {
+        AtomicInteger tries = new AtomicInteger();
+        Path folder = place == Place.INCOMING_FOLDER ? folders.incoming : folders.claimed;
+        Folders.write(folder, "bad.txt", "cannot be taken");
+        Files.createDirectories(folders.incoming);
+        folders.start(
+                folders.settings()
+                        .withClock(clock)
+                        .withSettleTime(SETTLE)
+                        .withRescanInterval(Duration.ofMillis(100))
+                        .withRetryDelays()
+                        .withFileOf(
+                                (parent, name) -> {
+                                    if (name.equals("bad.txt")) {
+                                        tries.incrementAndGet();
+                                        throw new InvalidPathException(name, "unmappable");
+                                    }
+                                    return parent.resolve(name);
+                                }));
+        folders.awaitFreshPass();
+        if (place == Place.INCOMING_FOLDER) {
+            passUntil(SETTLE);
+            elapsed = Duration.ZERO;
+        }
+        assertEquals(1, tries.get());
+        // Rescans go on while time stands still: none of them may try again.
+        folders.awaitFreshPass();
+        folders.awaitFreshPass();
+        assertEquals(1, tries.get(), "tried again at once");
+
+        passUntil(Duration.ofMillis(99));
+        assertEquals(1, tries.get(), "tried again before the rescan interval");
+        passUntil(Duration.ofMillis(100));
+        assertEquals(2, tries.get());
+        passUntil(Duration.ofMillis(200));
+        assertEquals(3, tries.get());
+        assertEquals(List.of("bad.txt"), Folders.names(folder));
+        assertEquals(List.of(), folders.recorder.calls());
     }
 
     /**

@@ -12,6 +12,7 @@ import java.nio.channels.FileChannel;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.StandardCopyOption;
 import java.nio.file.StandardOpenOption;
 import java.nio.file.attribute.FileTime;
 import java.time.Duration;
@@ -112,16 +113,25 @@ class SettlingTest extends WithFolders {
 
     @Test
     void documentsComeInTheOrderInWhichTheyBecameComplete() throws Exception {
-        folders.start(settings());
+        Delivery delivery = folders.start(settings());
         // File times as a copy keeps them from its source: neither names nor times give
         // the order in which the copies ended.
         String[][] documents = {
             {"c.txt", "2024-01-01T10:00:02Z"}, {"a.txt", "2024-01-01T10:00:01Z"},
             {"b.txt", "2024-01-01T10:00:00Z"},
         };
+        Path elsewhere = Files.createDirectories(temporary.resolve("elsewhere"));
+        folders.awaitFirstPass(); // from then on it watches the folder
         for (String[] document : documents) {
-            Path file = folders.write(document[0], document[0]);
+            // Written and dated elsewhere, then moved in whole: it is reported once, and that
+            // report has started its settle time before the clock moves on. (Written in
+            // place, its several reports can reach the thread late on a loaded machine and
+            // start the settle time after the next document's.)
+            Path file = Folders.write(elsewhere, document[0], document[0]);
             Files.setLastModifiedTime(file, FileTime.from(Instant.parse(document[1])));
+            long noticed = delivery.noticedChanges();
+            Files.move(file, folders.incoming.resolve(document[0]), StandardCopyOption.ATOMIC_MOVE);
+            assertTrue(delivery.awaitNoticedChanges(noticed + 1, Recorder.BOUND), "not noticed");
             folders.awaitFreshPass();
             clock.advance(Duration.ofMillis(10));
         }
