@@ -69,6 +69,10 @@ TEST_F(OtherProduct, ItsSetupShowsItsOwnPictureAndWordsAndItsLauncherStartsItsMa
         setup.capture(L"other-product-welcome");
         setup.press(IDOK);
 
+        ASSERT_TRUE(setup.waitForPage(L"Choose Users", L"&Next >"));
+        expectNoCorvaneIn(setup.texts());
+        setup.press(IDOK);
+
         ASSERT_TRUE(setup.waitForPage(L"Choose Install Location", L"&Next >"));
         EXPECT_EQ(setup.folderField(), kFolder);
         expectNoCorvaneIn(setup.texts());

@@ -1136,9 +1136,11 @@ TEST_F(SetupOnAGermanSystem, WhileTheApplicationRunsTheSetupAsksInGerman) {
     ASSERT_EQ(outcome.boxes.size(), 1u) << describe(outcome);
     EXPECT_EQ(outcome.boxes[0].caption, L"Installation von Corvane");
     EXPECT_EQ(outcome.boxes[0].text,
-              L"Corvane l\u00e4uft. Seine Dateien k\u00f6nnen nicht ge\u00e4ndert werden, solange "
-              L"es l\u00e4uft.\r\n\r\nSchlie\u00dfen Sie alle Fenster von Corvane und klicken Sie "
-              L"dann auf Wiederholen.");
+              L"Corvane l\u00e4uft, f\u00fcr Sie oder f\u00fcr einen anderen Benutzer dieses "
+              L"Computers. Seine Dateien k\u00f6nnen nicht ge\u00e4ndert werden, solange es "
+              L"l\u00e4uft.\r\n\r\nSchlie\u00dfen Sie alle Fenster von Corvane und klicken Sie "
+              L"dann auf Wiederholen. L\u00e4uft es f\u00fcr einen anderen Benutzer, muss dieser "
+              L"es zuerst schlie\u00dfen oder sich abmelden.");
 
     java.release();
     EXPECT_EQ(application.waitForExit(), 0u);
