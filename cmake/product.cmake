@@ -30,7 +30,10 @@ foreach(part ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4}
     message(FATAL_ERROR "CORVANE_VERSION: each number is at most 65535: ${CORVANE_VERSION}")
   endif()
 endforeach()
-if(NOT CORVANE_INSTANCE_GUID MATCHES "^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
+# CMake's regular expressions have no {n}: the groups of hex digits are written out.
+set(hex "[0-9A-F]")
+set(hex4 "${hex}${hex}${hex}${hex}")
+if(NOT CORVANE_INSTANCE_GUID MATCHES "^${hex4}${hex4}-${hex4}-${hex4}-${hex4}-${hex4}${hex4}${hex4}$")
   message(FATAL_ERROR "CORVANE_INSTANCE_GUID must be a GUID in capitals without braces, "
                       "as 6F1D2A94-3C7B-4E58-A0D2-9B4C71E3F5A8: ${CORVANE_INSTANCE_GUID}")
 endif()
