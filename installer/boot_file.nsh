@@ -1,7 +1,29 @@
 ; The boot file written for the folder the user chose: the launcher's only
 ; configuration. Its 8 bits are the folder's ISO 8859-1 bytes (folder_rules.nsh
-; refuses any other folder). Included by corvane.nsi after folder_rules.nsh and class_archive.nsh,
-; whose lines end the file.
+; refuses any other folder). Included by corvane.nsi after folder_rules.nsh, class_archive.nsh
+; and splash.nsh, whose options make up default_options; the archive's comment ends the file.
+; The training start that records the archive shows no splash: nothing of it is to be seen.
+
+!ifdef CLASS_ARCHIVE | SPLASH_FOLDER
+; An option whose value is a path, quoted when the path has a blank: the runtime's
+; command line is split at blanks.
+; Usage: Push option / Push path / Call PathOption / Pop option-and-path
+Function PathOption
+    Exch $1  ; path
+    Exch
+    Exch $0  ; option
+    Push $2
+    ${StrStr} $2 $1 " "
+    ${If} $2 != ""
+        StrCpy $0 '$0"$1"'
+    ${Else}
+        StrCpy $0 "$0$1"
+    ${EndIf}
+    Pop $2
+    Pop $1
+    Exch $0
+FunctionEnd
+!endif
 
 Function WriteBootFile
     StrCpy $0 "# Written by the ${PRODUCT} setup for this folder.$\r$\n"
@@ -10,7 +32,18 @@ Function WriteBootFile
     StrCpy $0 "$0jrehome=$INSTDIR\jre$\r$\n"
 !endif
     StrCpy $0 "$0lib-classpath=${APPLICATION_CLASSPATH}$\r$\n"
-    StrCpy $0 "$0$ClassArchiveLines"
+    StrCpy $1 $ClassArchiveOptions
+    ${If} $SplashOption != ""
+    ${AndIf} $ClassArchiveRecording != true
+        ${If} $1 != ""
+            StrCpy $1 "$1 "
+        ${EndIf}
+        StrCpy $1 "$1$SplashOption"
+    ${EndIf}
+    ${If} $1 != ""
+        StrCpy $0 "$0default_options=$1$\r$\n"
+    ${EndIf}
+    StrCpy $0 "$0$ClassArchiveComment"
     ClearErrors
     FileOpen $1 "$INSTDIR\corvane.boot" w
     ${If} ${Errors}

@@ -12,6 +12,7 @@
 ;   [-DUNINSTALLER_COPY=<uninstall.exe>]         where a copy of the uninstaller goes
 ;   [-DSIGN_UNINSTALLER=<nsh>]                    signs the uninstaller as it is written
 ;   [-DCLASS_ARCHIVE=dynamic|aot ...]            see class_archive.nsh
+;   [-DSPLASH_FOLDER=<folder> -DSPLASH_IMAGE=<name>]  see splash.nsh
 ;
 ; Exit codes: 0 installed, 1 cancelled by the user, 2 stopped by an error,
 ; 3 the folder's name cannot be used, 4 Corvane is running, 5 a silent setup's
@@ -114,6 +115,8 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${COPYRIGHT}"
 !include "${__FILEDIR__}/document_type.nsh"
 ; The class-data archive recorded at install time, with its texts.
 !include "${__FILEDIR__}/class_archive.nsh"
+; The splash image shown before the JVM has loaded.
+!include "${__FILEDIR__}/splash.nsh"
 !include "${__FILEDIR__}/boot_file.nsh"
 !include "${__FILEDIR__}/installed_program.nsh"
 !include "${__FILEDIR__}/run_as_user.nsh"
@@ -156,6 +159,7 @@ Section "$(SectionApplication)" SectionApplication
     SetOutPath "$INSTDIR\jre"
     File /r "${RUNTIME}\*"
 !endif
+    Call InstallSplash
     SetOutPath "$INSTDIR"
     Call WriteBootFile
     Call RecordClassArchive

@@ -13,6 +13,7 @@
     RMDir /r "${folder}\jre"
     Delete "${folder}\corvane.boot"
     !insertmacro REMOVE_CLASS_ARCHIVE "${folder}"
+    !insertmacro REMOVE_SPLASH "${folder}"
 !macroend
 
 ; An earlier installation's program files go first, wherever it was, so that
