@@ -2,7 +2,8 @@
 # Builds the setup program for shipping, in a build tree of its own:
 # build/package/corvane-setup.exe.
 #
-#   scripts/package.sh [--app FOLDER] [--runtime FOLDER [--training-option OPTION]]
+#   scripts/package.sh [--app FOLDER] [--splash IMAGE]
+#                      [--runtime FOLDER | --runtime-bridge JAVA_HOME] [--training-option OPTION]
 #                      [--certificate CERT.pem --key KEY.pem [--password-file FILE]
 #                       [--timestamp URL] | --signatures FOLDER [--ca-file CA.pem]]
 #
@@ -16,6 +17,15 @@
 #                    it the launcher looks for javaw on the user's machine. Its
 #                    release file decides the class-data archive recorded at install
 #                    time
+#   --runtime-bridge to try a bundled runtime on this machine, under Wine: a runtime
+#                    folder is made from the Linux JDK at JAVA_HOME (Java 17, 25, ...):
+#                    bin\javaw.exe, which runs that JDK's java (tests/tools/java_bridge.*),
+#                    and the JDK's release file, which decides the archive. The setup it
+#                    goes into works only on this machine
+#   --splash         the image shown before the JVM has loaded (PNG, GIF or JPEG), with
+#                    its scaled variants beside it, named IMAGE's name@125pct, @150pct,
+#                    @200pct (or @2x) ...; without it the sample application has its own
+#                    splash, an application of one's own (--app) none
 #   --training-option  the application's option for a start that ends by itself,
 #                    with which the archive is recorded (default for the sample
 #                    -Dcorvane.training=true; with --app, no archive without it)
@@ -37,15 +47,17 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
 
-usage() { sed -n '2,36s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+usage() { sed -n '2,45s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 absolute() { [ -z "$1" ] || realpath -e "$1"; }
 
-app="" runtime="" training_option="" certificate="" key="" password_file="" timestamp="" signatures="" ca_file=""
+app="" runtime="" runtime_bridge="" splash="" training_option="" certificate="" key="" password_file="" timestamp="" signatures="" ca_file=""
 while [ $# -gt 0 ]; do
     [ $# -ge 2 ] || usage
     case $1 in
         --app) app=$(absolute "$2") ;;
         --runtime) runtime=$(absolute "$2") ;;
+        --runtime-bridge) runtime_bridge=$(absolute "$2") ;;
+        --splash) splash=$(absolute "$2") ;;
         --training-option) training_option=$2 ;;
         --certificate) certificate=$(absolute "$2") ;;
         --key) key=$(absolute "$2") ;;
@@ -69,6 +81,14 @@ if [ -n "$certificate" ] && [ -n "$signatures" ]; then
     echo "package.sh: sign with --certificate, or attach --signatures, not both" >&2
     exit 2
 fi
+if [ -n "$runtime" ] && [ -n "$runtime_bridge" ]; then
+    echo "package.sh: bundle --runtime or --runtime-bridge, not both" >&2
+    exit 2
+fi
+if [ -n "$runtime_bridge" ] && { [ ! -x "$runtime_bridge/bin/java" ] || [ ! -f "$runtime_bridge/release" ]; }; then
+    echo "package.sh: $runtime_bridge is not a JDK with bin/java and a release file" >&2
+    exit 2
+fi
 if [ -n "$runtime" ] && [ ! -f "$runtime/bin/javaw.exe" ]; then
     echo "package.sh: $runtime holds no bin/javaw.exe" >&2
     exit 2
@@ -79,6 +99,7 @@ ensure_packages "${build_packages[@]}" "${windows_packages[@]}"
 build="$repo_root/build/package"
 cmake -S . -B "$build" --toolchain "$repo_root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DCORVANE_APP_FOLDER="$app" -DCORVANE_BUNDLED_RUNTIME="$runtime" -DCORVANE_TRAINING_OPTION="$training_option" \
+    -DCORVANE_RUNTIME_BRIDGE="$runtime_bridge" -DCORVANE_SPLASH="$splash" \
     -DCORVANE_SIGN_CERTIFICATE="$certificate" -DCORVANE_SIGN_KEY="$key" \
     -DCORVANE_SIGN_PASSWORD_FILE="$password_file" -DCORVANE_SIGN_TIMESTAMP_URL="$timestamp" \
     -DCORVANE_SIGNATURES="$signatures" -DCORVANE_SIGNATURES_CA="$ca_file" >/dev/null
@@ -87,7 +108,19 @@ cmake --build "$build" -j2 --target corvane_installer
 setup="$build/corvane-setup.exe"
 echo "$setup: $(stat -c %s "$setup") bytes"
 echo "  application: ${app:-the sample application}"
-echo "  runtime:     ${runtime:-none, the launcher looks for javaw}"
+if [ -n "$runtime_bridge" ]; then
+    runtime="$build/installer/runtime-bridge"
+    echo "  runtime:     a bridge to $runtime_bridge, for this machine only ($runtime)"
+else
+    echo "  runtime:     ${runtime:-none, the launcher looks for javaw}"
+fi
+if [ -n "$splash" ]; then
+    echo "  splash:      $splash$(cd "$(dirname "$splash")" && n=$(basename "$splash"); for v in "${n%.*}"@*."${n##*.}"; do [ -e "$v" ] && printf ', %s' "$v"; done)"
+elif [ -z "$app" ]; then
+    echo "  splash:      the sample application's"
+else
+    echo "  splash:      none"
+fi
 if [ -n "$runtime" ] && [ -n "$app" ] && [ -z "$training_option" ]; then
     echo "  class-data archive recorded at install time: none (no --training-option for the application)"
 elif [ -n "$runtime" ]; then
