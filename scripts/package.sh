@@ -115,7 +115,10 @@ else
     echo "  runtime:     ${runtime:-none, the launcher looks for javaw}"
 fi
 if [ -n "$splash" ]; then
-    echo "  splash:      $splash$(cd "$(dirname "$splash")" && n=$(basename "$splash"); for v in "${n%.*}"@*."${n##*.}"; do [ -e "$v" ] && printf ', %s' "$v"; done)"
+    name=$(basename "$splash")
+    variants=$(cd "$(dirname "$splash")" && for v in "${name%.*}"@*."${name##*.}"; do
+        [[ $v =~ @([0-9]+pct|[0-9]x)\.[^.]+$ ]] && printf ', %s' "$v"; done || true)
+    echo "  splash:      $splash$variants"
 elif [ -z "$app" ]; then
     echo "  splash:      the sample application's"
 else
