@@ -16,7 +16,7 @@
 #      Java 25 (when the machine has one: JAVA25_HOME or /usr/lib/jvm/temurin-25-jdk-amd64)
 #      without anything, with a dynamic archive, with the AOT cache, with the AOT cache and
 #      the splash (and the time to its first pixel, the splash on the X server), and with
-#      the AOT cache and runtime options for a small heap.
+#      the AOT cache and runtime options for a small heap or Swing's default look.
 # Runs are timed from inside Wine by bench_runner.exe under one kept-alive Wine
 # server, in a Wine prefix of the benchmark's own (the launcher's mutex is
 # machine-wide within a Wine server, and must not turn anyone else's launcher
@@ -53,10 +53,12 @@ else
     java25=""
     echo "bench: no Java 25 (JAVA25_HOME, /usr/lib/jvm/temurin-25-jdk-amd64): its rows are left out" >&2
 fi
+if ! $only_window; then
 cmake -S . -B build/bench-native -DCMAKE_BUILD_TYPE=Release -DCORVANE_SANITIZE=OFF >/dev/null
 cmake --build build/bench-native -j2 --target rules_driver >/dev/null
 size_without_resources=$(python3 tests/resources/check_size.py build/windows/corvane.exe build/windows/corvane.map 32768 |
     sed -n 's/.*without resources: \([0-9,]*\) bytes.*/\1/p' | tr -d ,)
+fi
 
 bench="$repo_root/build/bench"
 results="$bench/results"
@@ -189,7 +191,7 @@ window_boot() {
         "default_options=$2" > "$1/corvane.boot"
 }
 # The option that names a folder's archive (or another file), quoted as the setup quotes it.
-archive_file_option() { printf '%s="%s"' "$1" "$(windows_path "$2")"; }
+archive_file_option() { printf '%s"%s"' "$1" "$(windows_path "$2")"; }
 archive_option() { archive_file_option "$1=" "$2/corvane.jsa"; }
 window_launch() { on_xvfb setarch "$(uname -m)" --addr-no-randomize wine "$1/bin/corvane.exe"; }
 for folder in "$with_archive" "$with_archive_blank" "$without_archive"; do
@@ -222,8 +224,9 @@ archived "$with_archive_blank/classes.txt" 'java\.lang\.management\.ManagementFa
 # The same on Java 25, each in an installation of its own whose javaw.exe is the bridge to
 # it: without anything; with a dynamic archive and with the AOT cache, each recorded through
 # the launcher as the setup records them; with the AOT cache and the splash, as the setup
-# installs the sample application; and java started directly with each of them, and with
-# the AOT cache and runtime options for the small heap (recorded with them).
+# installs the sample application; and java started directly with each of them, with the
+# AOT cache and runtime options for the small heap, and with the AOT cache and Swing's
+# default look instead of Nimbus (each cache recorded with them).
 small_heap_options="-XX:+UseSerialGC -XX:TieredStopAtLevel=1"
 if [ -n "$java25" ]; then
     plain25="$bench_real/window25-plain"
@@ -253,6 +256,8 @@ if [ -n "$java25" ]; then
     window_boot "$aot25" "$(archive_file_option -XX:AOTCache= "$aot25/corvane.aot") $training"
     window_boot "$splash25" "$(archive_file_option -XX:AOTCache= "$splash25/corvane.aot") $(archive_file_option -splash: "$splash25/splash/splash.png") $training"
     (cd "$aot25" && on_xvfb "$java25" -XX:AOTCacheOutput=corvane-small-heap.aot $small_heap_options $training \
+        -classpath "$(class_path "$aot25")" com.qel.corvane.Corvane >/dev/null)
+    (cd "$aot25" && on_xvfb "$java25" -XX:AOTCacheOutput=corvane-default-look.aot -Dcorvane.look=default $training \
         -classpath "$(class_path "$aot25")" com.qel.corvane.Corvane >/dev/null)
     archived "$dynamic25/classes.txt" 'com\.qel\.corvane\.CorvaneWindow'
     grep -q 'com\.qel\.corvane\.CorvaneWindow source: shared objects file' "$aot25/classes.txt" ||
@@ -295,7 +300,9 @@ if java25:
              direct("java25-splash", splash, f"-XX:AOTCache={splash}/corvane.aot",
                     f"-splash:{splash}/splash/splash.png", java=java25, splash=True),
              direct("java25-small-heap", aot, f"-XX:AOTCache={aot}/corvane-small-heap.aot",
-                    *small_heap.split(), java=java25)]
+                    *small_heap.split(), java=java25),
+             direct("java25-default-look", aot, f"-XX:AOTCache={aot}/corvane-default-look.aot",
+                    "-Dcorvane.look=default", java=java25)]
 with open(plan_file, "w", encoding="utf-8") as out:
     json.dump(plan, out, indent=1)
 PLAN

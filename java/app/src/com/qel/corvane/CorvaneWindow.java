@@ -227,7 +227,14 @@ final class CorvaneWindow {
         ending.start();
     }
 
+    /**
+     * Nimbus, unless {@code -Dcorvane.look=default} keeps Swing's default look: Nimbus costs the
+     * start a good part of its time before the first frame (see the README's benchmarks).
+     */
     private static void useNimbus() {
+        if ("default".equals(System.getProperty("corvane.look"))) {
+            return;
+        }
         for (UIManager.LookAndFeelInfo look : UIManager.getInstalledLookAndFeels()) {
             if (look.getName().equals("Nimbus")) {
                 try {
