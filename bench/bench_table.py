@@ -165,7 +165,10 @@ def java25_rows(args, window, rows, time_row, ratio_row):
                         ("java25-splash", "java directly, with the AOT cache and the splash"),
                         ("java25-splash:first-pixel", "java directly, first pixel (the splash)"),
                         ("java25-small-heap", "java directly, AOT cache, serial collector, C1 only"),
-                        ("java25-default-look", "java directly, AOT cache, Swing's default look")):
+                        ("java25-serial", "java directly, AOT cache, serial collector"),
+                        ("java25-default-look", "java directly, AOT cache, Swing's default look"),
+                        ("java25-lean", "java directly, AOT cache, serial collector, C1 only, "
+                                        "Swing's default look")):
         time_row(f"Java 25 time to window: {label}", window[name].values())
     for upper, lower, label, target in (
             ("java25-splash:first-pixel", "java25-plain", "java, first pixel / window without anything", 0.10),
@@ -175,8 +178,11 @@ def java25_rows(args, window, rows, time_row, ratio_row):
             ("java25-splash", "java25-plain", "java, AOT cache and splash / without anything", 0.50),
             ("java25-small-heap", "java25-plain",
              "java, AOT cache, serial collector, C1 only / without anything", 0.50),
+            ("java25-serial", "java25-plain", "java, AOT cache, serial collector / without anything", 0.50),
             ("java25-default-look", "java25-plain",
              "java, AOT cache, Swing's default look / without anything", 0.50),
+            ("java25-lean", "java25-plain",
+             "java, AOT cache, serial collector, C1 only, Swing's default look / without anything", 0.50),
             ("java25-dynamic", "java25-plain", "java, dynamic archive / without anything", None),
             ("corvane25-aot", "corvane25-plain", "corvane.exe, AOT cache / without anything", None),
             ("corvane25-splash", "corvane25-plain",

@@ -225,8 +225,9 @@ archived "$with_archive_blank/classes.txt" 'java\.lang\.management\.ManagementFa
 # it: without anything; with a dynamic archive and with the AOT cache, each recorded through
 # the launcher as the setup records them; with the AOT cache and the splash, as the setup
 # installs the sample application; and java started directly with each of them, with the
-# AOT cache and runtime options for the small heap, and with the AOT cache and Swing's
-# default look instead of Nimbus (each cache recorded with them).
+# AOT cache and runtime options for the small heap (the serial collector, and that with
+# only the first compiler tier), with the AOT cache and Swing's default look instead of
+# Nimbus, and with all of them (each cache recorded with them).
 small_heap_options="-XX:+UseSerialGC -XX:TieredStopAtLevel=1"
 if [ -n "$java25" ]; then
     plain25="$bench_real/window25-plain"
@@ -259,6 +260,10 @@ if [ -n "$java25" ]; then
         -classpath "$(class_path "$aot25")" com.qel.corvane.Corvane >/dev/null)
     (cd "$aot25" && on_xvfb "$java25" -XX:AOTCacheOutput=corvane-default-look.aot -Dcorvane.look=default $training \
         -classpath "$(class_path "$aot25")" com.qel.corvane.Corvane >/dev/null)
+    (cd "$aot25" && on_xvfb "$java25" -XX:AOTCacheOutput=corvane-serial.aot -XX:+UseSerialGC $training \
+        -classpath "$(class_path "$aot25")" com.qel.corvane.Corvane >/dev/null)
+    (cd "$aot25" && on_xvfb "$java25" -XX:AOTCacheOutput=corvane-lean.aot $small_heap_options -Dcorvane.look=default \
+        $training -classpath "$(class_path "$aot25")" com.qel.corvane.Corvane >/dev/null)
     archived "$dynamic25/classes.txt" 'com\.qel\.corvane\.CorvaneWindow'
     grep -q 'com\.qel\.corvane\.CorvaneWindow source: shared objects file' "$aot25/classes.txt" ||
         { echo "bench: $aot25: CorvaneWindow not from the AOT cache" >&2; exit 1; }
@@ -302,7 +307,11 @@ if java25:
              direct("java25-small-heap", aot, f"-XX:AOTCache={aot}/corvane-small-heap.aot",
                     *small_heap.split(), java=java25),
              direct("java25-default-look", aot, f"-XX:AOTCache={aot}/corvane-default-look.aot",
-                    "-Dcorvane.look=default", java=java25)]
+                    "-Dcorvane.look=default", java=java25),
+             direct("java25-serial", aot, f"-XX:AOTCache={aot}/corvane-serial.aot",
+                    "-XX:+UseSerialGC", java=java25),
+             direct("java25-lean", aot, f"-XX:AOTCache={aot}/corvane-lean.aot",
+                    *small_heap.split(), "-Dcorvane.look=default", java=java25)]
 with open(plan_file, "w", encoding="utf-8") as out:
     json.dump(plan, out, indent=1)
 PLAN
