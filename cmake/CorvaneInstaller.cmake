@@ -3,6 +3,7 @@
 #                       [RUNTIME <folder> [RUNTIME_DEPENDS <file>...] [RECORDING_SECONDS <n>]
 #                        [TRAINING_OPTION <option>]]
 #                       [SPLASH <image> [SPLASH_DEPENDS <target or file>...]]
+#                       [JAVA_OPTIONS <options>]
 #                       [CERTIFICATE <cert.pem> KEY <key.pem> [PASSWORD_FILE <file>]
 #                        [TIMESTAMP_URL <url>] [SIGNING_DEPENDS <file>...]]
 #                       [SIGNATURES <folder> [SIGNATURES_CA <ca.pem>]])
@@ -27,6 +28,9 @@
 # -splash: with its path to the boot file's default_options. The sample application's
 # splash is drawn by corvane_add_sample_splash() below.
 #
+# JAVA_OPTIONS (options for the Java runtime, separated by blanks, without quotes) go
+# first into the boot file's default_options, also for the recording of the archive.
+#
 # With a certificate every program the setup writes is signed: the launcher
 # before it is packed (the signed copy is <current binary dir>/<target>/corvane.exe),
 # the runtime's programs and libraries that carry no signature yet (a copy of the
@@ -41,7 +45,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/ClassArchive.cmake)
 
 function(corvane_add_installer target)
   cmake_parse_arguments(PARSE_ARGV 1 arg ""
-    "OUTPUT;APP_FOLDER;RUNTIME;RECORDING_SECONDS;TRAINING_OPTION;SPLASH;CERTIFICATE;KEY;PASSWORD_FILE;TIMESTAMP_URL;SIGNATURES;SIGNATURES_CA"
+    "OUTPUT;APP_FOLDER;RUNTIME;RECORDING_SECONDS;TRAINING_OPTION;SPLASH;JAVA_OPTIONS;CERTIFICATE;KEY;PASSWORD_FILE;TIMESTAMP_URL;SIGNATURES;SIGNATURES_CA"
     "APP_DEPENDS;RUNTIME_DEPENDS;SPLASH_DEPENDS;SIGNING_DEPENDS")
   find_program(MAKENSIS makensis REQUIRED)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -174,6 +178,12 @@ function(corvane_add_installer target)
       VERBATIM)
     set(splash_depends ${work}/splash.laid-out)
     list(APPEND defines -DSPLASH_FOLDER=${splash_folder} -DSPLASH_IMAGE=splash${splash_extension})
+  endif()
+  if(arg_JAVA_OPTIONS)
+    if(arg_JAVA_OPTIONS MATCHES "[\"']")
+      message(FATAL_ERROR "JAVA_OPTIONS are options separated by blanks, without quotes: ${arg_JAVA_OPTIONS}")
+    endif()
+    list(APPEND defines "-DJAVA_OPTIONS=${arg_JAVA_OPTIONS}")
   endif()
   set(uninstallers ${work}/uninstall.exe)
   if(signing)

@@ -1,7 +1,8 @@
 ; The boot file written for the folder the user chose: the launcher's only
 ; configuration. Its 8 bits are the folder's ISO 8859-1 bytes (folder_rules.nsh
 ; refuses any other folder). Included by corvane.nsi after folder_rules.nsh, class_archive.nsh
-; and splash.nsh, whose options make up default_options; the archive's comment ends the file.
+; and splash.nsh, whose options make up default_options after the shipper's JAVA_OPTIONS
+; (makensis -DJAVA_OPTIONS=..., optional); the archive's comment ends the file.
 ; The training start that records the archive shows no splash: nothing of it is to be seen.
 
 !ifdef CLASS_ARCHIVE | SPLASH_FOLDER
@@ -32,7 +33,15 @@ Function WriteBootFile
     StrCpy $0 "$0jrehome=$INSTDIR\jre$\r$\n"
 !endif
     StrCpy $0 "$0lib-classpath=${APPLICATION_CLASSPATH}$\r$\n"
+!ifdef JAVA_OPTIONS
+    ; The shipper's runtime options come first: the archive is recorded with them too.
+    StrCpy $1 "${JAVA_OPTIONS}"
+    ${If} $ClassArchiveOptions != ""
+        StrCpy $1 "$1 $ClassArchiveOptions"
+    ${EndIf}
+!else
     StrCpy $1 $ClassArchiveOptions
+!endif
     ${If} $SplashOption != ""
     ${AndIf} $ClassArchiveRecording != true
         ${If} $1 != ""

@@ -13,6 +13,7 @@
 ;   [-DSIGN_UNINSTALLER=<nsh>]                    signs the uninstaller as it is written
 ;   [-DCLASS_ARCHIVE=dynamic|aot ...]            see class_archive.nsh
 ;   [-DSPLASH_FOLDER=<folder> -DSPLASH_IMAGE=<name>]  see splash.nsh
+;   [-DJAVA_OPTIONS=<options>]                    first in default_options, see boot_file.nsh
 ;
 ; Exit codes: 0 installed, 1 cancelled by the user, 2 stopped by an error,
 ; 3 the folder's name cannot be used, 4 Corvane is running, 5 a silent setup's

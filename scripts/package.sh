@@ -4,6 +4,7 @@
 #
 #   scripts/package.sh [--app FOLDER] [--splash IMAGE]
 #                      [--runtime FOLDER | --runtime-bridge JAVA_HOME] [--training-option OPTION]
+#                      [--java-options "OPTIONS"]
 #                      [--certificate CERT.pem --key KEY.pem [--password-file FILE]
 #                       [--timestamp URL] | --signatures FOLDER [--ca-file CA.pem]]
 #
@@ -26,6 +27,9 @@
 #                    its scaled variants beside it, named IMAGE's name@125pct, @150pct,
 #                    @200pct (or @2x) ...; without it the sample application has its own
 #                    splash, an application of one's own (--app) none
+#   --java-options   options for the Java runtime, separated by blanks, without quotes
+#                    (for example "-XX:+UseSerialGC"): first in the boot file's
+#                    default_options; the archive is recorded with them
 #   --training-option  the application's option for a start that ends by itself,
 #                    with which the archive is recorded (default for the sample
 #                    -Dcorvane.training=true; with --app, no archive without it)
@@ -47,10 +51,10 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
 
-usage() { sed -n '2,45s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+usage() { sed -n '2,49s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 absolute() { [ -z "$1" ] || realpath -e "$1"; }
 
-app="" runtime="" runtime_bridge="" splash="" training_option="" certificate="" key="" password_file="" timestamp="" signatures="" ca_file=""
+app="" runtime="" runtime_bridge="" splash="" java_options="" training_option="" certificate="" key="" password_file="" timestamp="" signatures="" ca_file=""
 while [ $# -gt 0 ]; do
     [ $# -ge 2 ] || usage
     case $1 in
@@ -58,6 +62,7 @@ while [ $# -gt 0 ]; do
         --runtime) runtime=$(absolute "$2") ;;
         --runtime-bridge) runtime_bridge=$(absolute "$2") ;;
         --splash) splash=$(absolute "$2") ;;
+        --java-options) java_options=$2 ;;
         --training-option) training_option=$2 ;;
         --certificate) certificate=$(absolute "$2") ;;
         --key) key=$(absolute "$2") ;;
@@ -99,7 +104,7 @@ ensure_packages "${build_packages[@]}" "${windows_packages[@]}"
 build="$repo_root/build/package"
 cmake -S . -B "$build" --toolchain "$repo_root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DCORVANE_APP_FOLDER="$app" -DCORVANE_BUNDLED_RUNTIME="$runtime" -DCORVANE_TRAINING_OPTION="$training_option" \
-    -DCORVANE_RUNTIME_BRIDGE="$runtime_bridge" -DCORVANE_SPLASH="$splash" \
+    -DCORVANE_RUNTIME_BRIDGE="$runtime_bridge" -DCORVANE_SPLASH="$splash" -DCORVANE_JAVA_OPTIONS="$java_options" \
     -DCORVANE_SIGN_CERTIFICATE="$certificate" -DCORVANE_SIGN_KEY="$key" \
     -DCORVANE_SIGN_PASSWORD_FILE="$password_file" -DCORVANE_SIGN_TIMESTAMP_URL="$timestamp" \
     -DCORVANE_SIGNATURES="$signatures" -DCORVANE_SIGNATURES_CA="$ca_file" >/dev/null
@@ -124,6 +129,7 @@ elif [ -z "$app" ]; then
 else
     echo "  splash:      none"
 fi
+[ -z "$java_options" ] || echo "  options:     $java_options"
 if [ -n "$runtime" ] && [ -n "$app" ] && [ -z "$training_option" ]; then
     echo "  class-data archive recorded at install time: none (no --training-option for the application)"
 elif [ -n "$runtime" ]; then

@@ -35,8 +35,10 @@ const std::string kBootFileLines =
     "install_dir=C:\\Corvane Java 25\r\n"
     "jrehome=C:\\Corvane Java 25\\jre\r\n"
     "lib-classpath=lib\\corvane-app.jar;lib\\corvane-incoming.jar\r\n";
-// The cache and the splash, each quoted: the folder has a blank.
+// The setup's own runtime options first, then the cache and the splash, each quoted: the
+// folder has a blank.
 const std::string kOptions =
+    "-XX:+UseSerialGC -Dcorvane.setup=java25 "
     "-XX:AOTCache=\"C:\\Corvane Java 25\\corvane.aot\" "
     "-splash:\"C:\\Corvane Java 25\\splash\\splash.png\"";
 const std::wstring kUninstallKey =
@@ -240,14 +242,16 @@ TEST_F(SetupWithJava25, ACacheThatDoesNotFitIsLeftAsideAndTheApplicationStarts) 
         std::string windowFrom;
     } cases[] = {
         // The heap that the launcher gives on a machine with less memory (96 MiB instead of
-        // 128), and another collector: the cache holds for both.
+        // 128), and another collector than the serial one it was recorded with: the cache
+        // holds for both.
         {"a smaller heap", recorded, "-Xmx96m", kFromCache},
-        {"the serial collector", recorded, "-XX:+UseSerialGC", kFromCache},
+        {"G1 instead of the serial collector", recorded, "-XX:-UseSerialGC -XX:+UseG1GC",
+         kFromCache},
         // A heap of 32 GiB or more has no compressed object pointers, which the cache was
         // recorded with.
         {"a heap without compressed object pointers", recorded, "-Xmx40g", "file:"},
         // ZGC has no compressed class pointers.
-        {"ZGC", recorded, "-XX:+UseZGC", "file:"},
+        {"ZGC", recorded, "-XX:-UseSerialGC -XX:+UseZGC", "file:"},
         {"a cache cut short", recorded.substr(0, recorded.size() / 2), "", "file:"},
         {"not a cache at all", std::string(4096, 'x'), "", "file:"},
     };
