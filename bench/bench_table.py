@@ -71,16 +71,18 @@ def ratios(runs, upper, lower):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--launch", "--handoff", "--phases", "--follower-phases",
-                   "--bare-follower-phases", "--rounds", "--warm-up", "--documents", "--wine", "--size",
-                   "--size-without-resources", "--boot-instructions", "--token-instructions"):
+    for option in ("--rounds", "--warm-up", "--wine"):
         parser.add_argument(option, required=True)
+    # Without them (scripts/bench.sh --window) only the time to window is shown.
+    for option in ("--launch", "--handoff", "--phases", "--follower-phases",
+                   "--bare-follower-phases", "--documents", "--size",
+                   "--size-without-resources", "--boot-instructions", "--token-instructions"):
+        parser.add_argument(option)
     parser.add_argument("--load", nargs=2, required=True, metavar=("BEFORE", "AFTER"))
     parser.add_argument("--window", help="time_to_window.py's runs")
     parser.add_argument("--archive-size", help="bytes of the class-data archive it used")
+    parser.add_argument("--aot-cache-size", help="bytes of Java 25's AOT cache it used")
     args = parser.parse_args()
-    launch = read_runs(args.launch)
-    handoff = read_runs(args.handoff)
 
     rows = []
 
@@ -94,6 +96,27 @@ def main():
         judged = f"≤ {target:.2f} {verdict(band, target)}" if target else ""
         rows.append((label, median, f"{band[0]:.3f}–{band[1]:.3f}", extent, judged))
 
+    if args.launch:
+        launch_rows(args, time_row, ratio_row)
+    if args.window:
+        window_rows(args, rows, time_row, ratio_row)
+    if args.launch:
+        own_work_rows(args, rows)
+
+    print(f"{args.rounds} rounds after {args.warm_up} warm-up rounds, {args.wine}, load average "
+          f"{args.load[0]} before and {args.load[1]} after (this run counts too)"
+          + ("; the hand-off copies into the existing incoming folder, emptied before every run."
+             if args.launch else "."))
+    print()
+    print("| Measure | Median | 95% band of the median | Min–max | Target |")
+    print("|---|---:|---:|---:|---|")
+    for row in rows:
+        print("| " + " | ".join(row) + " |")
+
+
+def launch_rows(args, time_row, ratio_row):
+    launch = read_runs(args.launch)
+    handoff = read_runs(args.handoff)
     time_row("Launch: corvane.exe, javaw ends at once", launch["corvane"].values())
     time_row("Launch: floor (CreateProcessW and wait)", launch["floor"].values())
     time_row("Launch: floor with the C runtime", launch["runtime"].values())
@@ -105,25 +128,76 @@ def main():
     time_row(f"Hand-off: follower, {args.documents} × 1 MiB", handoff["follower"].values())
     time_row(f"Hand-off: cmd /c copy, {args.documents} × 1 MiB", handoff["copy"].values())
     ratio_row("Hand-off ratio follower / copy", ratios(handoff, "follower", "copy"), 1.00)
-    if args.window:
-        window = read_runs(args.window)
-        time_row("Time to window: corvane.exe, with the class-data archive", window["corvane-archive"].values())
-        time_row("Time to window: corvane.exe, with the archive, folder name with a blank",
-                 window["corvane-archive-blank"].values())
-        time_row("Time to window: corvane.exe, without", window["corvane-plain"].values())
-        time_row("Time to window: java directly, with the class-data archive", window["java-archive"].values())
-        time_row("Time to window: java directly, without", window["java-plain"].values())
-        ratio_row("Time to window ratio corvane.exe with the archive / without",
-                  ratios(window, "corvane-archive", "corvane-plain"), 0.75)
-        ratio_row("Time to window ratio corvane.exe with the archive, folder with a blank / without",
-                  ratios(window, "corvane-archive-blank", "corvane-plain"), 0.75)
-        ratio_row("Time to window ratio java with the archive / without",
-                  ratios(window, "java-archive", "java-plain"), None)
-        ratio_row("Time to window ratio corvane.exe / java, without the archive",
-                  ratios(window, "corvane-plain", "java-plain"), None)
-        ratio_row("Time to window ratio corvane.exe / java, with the archive",
-                  ratios(window, "corvane-archive", "java-archive"), None)
-        rows.append(("Size: the class-data archive", f"{int(args.archive_size):,} bytes", "", "", ""))
+
+
+def window_rows(args, rows, time_row, ratio_row):
+    window = read_runs(args.window)
+    time_row("Time to window: corvane.exe, with the class-data archive", window["corvane-archive"].values())
+    time_row("Time to window: corvane.exe, with the archive, folder name with a blank",
+             window["corvane-archive-blank"].values())
+    time_row("Time to window: corvane.exe, without", window["corvane-plain"].values())
+    time_row("Time to window: java directly, with the class-data archive", window["java-archive"].values())
+    time_row("Time to window: java directly, without", window["java-plain"].values())
+    ratio_row("Time to window ratio corvane.exe with the archive / without",
+              ratios(window, "corvane-archive", "corvane-plain"), 0.75)
+    ratio_row("Time to window ratio corvane.exe with the archive, folder with a blank / without",
+              ratios(window, "corvane-archive-blank", "corvane-plain"), 0.75)
+    ratio_row("Time to window ratio java with the archive / without",
+              ratios(window, "java-archive", "java-plain"), None)
+    ratio_row("Time to window ratio corvane.exe / java, without the archive",
+              ratios(window, "corvane-plain", "java-plain"), None)
+    ratio_row("Time to window ratio corvane.exe / java, with the archive",
+              ratios(window, "corvane-archive", "java-archive"), None)
+    rows.append(("Size: the class-data archive", f"{int(args.archive_size):,} bytes", "", "", ""))
+    if "java25-plain" in window:
+        java25_rows(args, window, rows, time_row, ratio_row)
+
+
+def java25_rows(args, window, rows, time_row, ratio_row):
+    for name, label in (("corvane25-plain", "corvane.exe, without anything"),
+                        ("corvane25-dynamic", "corvane.exe, with a dynamic archive"),
+                        ("corvane25-aot", "corvane.exe, with the AOT cache"),
+                        ("corvane25-splash", "corvane.exe, with the AOT cache and the splash"),
+                        ("corvane25-splash:first-pixel", "corvane.exe, first pixel (the splash)"),
+                        ("java25-plain", "java directly, without anything"),
+                        ("java25-dynamic", "java directly, with a dynamic archive"),
+                        ("java25-aot", "java directly, with the AOT cache"),
+                        ("java25-splash", "java directly, with the AOT cache and the splash"),
+                        ("java25-splash:first-pixel", "java directly, first pixel (the splash)"),
+                        ("java25-small-heap", "java directly, AOT cache, serial collector, C1 only"),
+                        ("java25-serial", "java directly, AOT cache, serial collector"),
+                        ("java25-default-look", "java directly, AOT cache, Swing's default look"),
+                        ("java25-lean", "java directly, AOT cache, serial collector, C1 only, "
+                                        "Swing's default look")):
+        time_row(f"Java 25 time to window: {label}", window[name].values())
+    for upper, lower, label, target in (
+            ("java25-splash:first-pixel", "java25-plain", "java, first pixel / window without anything", 0.10),
+            ("corvane25-splash:first-pixel", "corvane25-plain",
+             "corvane.exe, first pixel / window without anything", None),
+            ("java25-aot", "java25-plain", "java, AOT cache / without anything", 0.50),
+            ("java25-splash", "java25-plain", "java, AOT cache and splash / without anything", 0.50),
+            ("java25-small-heap", "java25-plain",
+             "java, AOT cache, serial collector, C1 only / without anything", 0.50),
+            ("java25-serial", "java25-plain", "java, AOT cache, serial collector / without anything", 0.50),
+            ("java25-default-look", "java25-plain",
+             "java, AOT cache, Swing's default look / without anything", 0.50),
+            ("java25-lean", "java25-plain",
+             "java, AOT cache, serial collector, C1 only, Swing's default look / without anything", 0.50),
+            ("java25-dynamic", "java25-plain", "java, dynamic archive / without anything", None),
+            ("corvane25-aot", "corvane25-plain", "corvane.exe, AOT cache / without anything", None),
+            ("corvane25-splash", "corvane25-plain",
+             "corvane.exe, AOT cache and splash / without anything", None),
+            ("corvane25-dynamic", "corvane25-plain", "corvane.exe, dynamic archive / without anything", None),
+            ("java25-splash", "java25-aot", "java, the splash's cost: with / without it", None),
+            ("java25-aot", "java-plain", "java 25 with the AOT cache / Java 17 without anything", None),
+            ("java25-aot", "java-archive", "java 25 with the AOT cache / Java 17 with its archive", None),
+            ("java25-plain", "java-plain", "java 25 / Java 17, without anything", None)):
+        ratio_row(f"Java 25 time to window ratio {label}", ratios(window, upper, lower), target)
+    if args.aot_cache_size:
+        rows.append(("Size: Java 25's AOT cache", f"{int(args.aot_cache_size):,} bytes", "", "", ""))
+
+
+def own_work_rows(args, rows):
     rows.append(("Size: corvane.exe with resources", f"{int(args.size):,} bytes", "", "", ""))
     rows.append(("Size: corvane.exe without resources", f"{int(args.size_without_resources):,} bytes",
                  "", "", "≤ 32,768"))
@@ -144,15 +218,6 @@ def main():
                  "", "", ""))
     rows.append(("Instructions: tokenizeCommandLine, 32,767 characters", count(args.token_instructions),
                  "", "", ""))
-
-    print(f"{args.rounds} rounds after {args.warm_up} warm-up rounds, {args.wine}, load average "
-          f"{args.load[0]} before and {args.load[1]} after (this run counts too); the hand-off "
-          "copies into the existing incoming folder, emptied before every run.")
-    print()
-    print("| Measure | Median | 95% band of the median | Min–max | Target |")
-    print("|---|---:|---:|---:|---|")
-    for row in rows:
-        print("| " + " | ".join(row) + " |")
 
 
 if __name__ == "__main__":

@@ -8,10 +8,14 @@ with CreateProcessW the moment it reads them, so that Wine's own start is not ti
 commands of kind "host" are started here. Every command must show the window and end by
 itself (the application's training start does). Prints bench_runner's lines:
     <round> TAB <name> TAB <microseconds> TAB <exit code>
+and for a command with "splash": true also the time to its first pixel, the splash's window
+(named "Java" by the Java launcher) mapped:
+    <round> TAB <name>:first-pixel TAB <microseconds> TAB <exit code>
 
 Usage: time_to_window.py <plan.json> <rounds> <warm-up rounds> <starter command>...
 The plan: [{"name": ..., "kind": "wine", "directory": ..., "command": "..."},
            {"name": ..., "kind": "host", "directory": ..., "command": [...]}, ...]
+and "splash": true in those that show a splash.
 """
 import json
 import os
@@ -23,6 +27,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from window_watch import WindowWatch  # noqa: E402
 
 TITLE = "Corvane"
+SPLASH_TITLE = "Java"
 # A run that shows no window in this time is a fault of the set-up, not a figure.
 LIMIT_SECONDS = 120
 
@@ -36,7 +41,7 @@ def main():
 
     # One connection for the whole run: an X server that loses its last client resets,
     # and refuses connections meanwhile.
-    watch = WindowWatch(TITLE)
+    watch = WindowWatch(TITLE, [SPLASH_TITLE])
 
     def run_once(command):
         watch.forget_earlier()
@@ -53,16 +58,22 @@ def main():
             shown = watch.wait_for_window(LIMIT_SECONDS)
             code = str(process.wait(timeout=LIMIT_SECONDS))
         if shown is None:
-            return None, "no window"
-        return (shown - started) / 1000, code
+            return None, None, "no window"
+        splash = watch.first_mapped.get(SPLASH_TITLE)
+        if command.get("splash") and splash is None:
+            return None, None, "no splash before the window"
+        return (shown - started) / 1000, splash and (splash - started) / 1000, code
 
     try:
         for round_number in range(-warm_up, rounds):
             first = round_number % len(plan)
             for command in plan[first:] + plan[:first]:
-                micros, code = run_once(command)
+                micros, first_pixel, code = run_once(command)
                 if round_number >= 0:
                     print(f"{round_number}\t{command['name']}\t{micros or 0:.0f}\t{code}", flush=True)
+                    if command.get("splash") and micros is not None:
+                        print(f"{round_number}\t{command['name']}:first-pixel\t{first_pixel:.0f}"
+                              f"\t{code}", flush=True)
                 if micros is None or code != "0":
                     sys.exit(f"time_to_window: {command['name']} ended with {code}")
     finally:

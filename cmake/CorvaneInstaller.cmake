@@ -2,6 +2,8 @@
 #                       [APP_FOLDER <folder> [APP_DEPENDS <target or file>...]]
 #                       [RUNTIME <folder> [RUNTIME_DEPENDS <file>...] [RECORDING_SECONDS <n>]
 #                        [TRAINING_OPTION <option>]]
+#                       [SPLASH <image> [SPLASH_DEPENDS <target or file>...]]
+#                       [JAVA_OPTIONS <options>]
 #                       [CERTIFICATE <cert.pem> KEY <key.pem> [PASSWORD_FILE <file>]
 #                        [TIMESTAMP_URL <url>] [SIGNING_DEPENDS <file>...]]
 #                       [SIGNATURES <folder> [SIGNATURES_CA <ca.pem>]])
@@ -21,6 +23,14 @@
 # RECORDING_SECONDS, with the application's TRAINING_OPTION (the sample's
 # -Dcorvane.training=true when not given; with APP_FOLDER only when given).
 #
+# With SPLASH the setup installs that image and its scaled variants beside it
+# (<name>@150pct.png, ...; see cmake/SplashImages.cmake) as <install>\splash and adds
+# -splash: with its path to the boot file's default_options. The sample application's
+# splash is drawn by corvane_add_sample_splash() below.
+#
+# JAVA_OPTIONS (options for the Java runtime, separated by blanks, without quotes) go
+# first into the boot file's default_options, also for the recording of the archive.
+#
 # With a certificate every program the setup writes is signed: the launcher
 # before it is packed (the signed copy is <current binary dir>/<target>/corvane.exe),
 # the runtime's programs and libraries that carry no signature yet (a copy of the
@@ -36,8 +46,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/ProductIcon.cmake)
 
 function(corvane_add_installer target)
   cmake_parse_arguments(PARSE_ARGV 1 arg ""
-    "OUTPUT;APP_FOLDER;RUNTIME;RECORDING_SECONDS;TRAINING_OPTION;CERTIFICATE;KEY;PASSWORD_FILE;TIMESTAMP_URL;SIGNATURES;SIGNATURES_CA"
-    "APP_DEPENDS;RUNTIME_DEPENDS;SIGNING_DEPENDS")
+    "OUTPUT;APP_FOLDER;RUNTIME;RECORDING_SECONDS;TRAINING_OPTION;SPLASH;JAVA_OPTIONS;CERTIFICATE;KEY;PASSWORD_FILE;TIMESTAMP_URL;SIGNATURES;SIGNATURES_CA"
+    "APP_DEPENDS;RUNTIME_DEPENDS;SPLASH_DEPENDS;SIGNING_DEPENDS")
   find_program(MAKENSIS makensis REQUIRED)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(installer ${PROJECT_SOURCE_DIR}/installer)
@@ -157,6 +167,31 @@ function(corvane_add_installer target)
       list(APPEND defines -DCLASS_ARCHIVE_TRAINING=${arg_TRAINING_OPTION})
     endif()
   endif()
+  set(splash_depends)
+  if(arg_SPLASH)
+    get_filename_component(splash_source_folder ${arg_SPLASH} DIRECTORY)
+    get_filename_component(splash_stem ${arg_SPLASH} NAME_WLE)
+    get_filename_component(splash_extension ${arg_SPLASH} LAST_EXT)
+    file(GLOB splash_variants CONFIGURE_DEPENDS
+      ${splash_source_folder}/${splash_stem}@*${splash_extension})
+    set(splash_folder ${work}/splash)
+    add_custom_command(OUTPUT ${work}/splash.laid-out
+      COMMAND ${CMAKE_COMMAND} -DIMAGE=${arg_SPLASH} -DFOLDER=${splash_folder}
+              -P ${PROJECT_SOURCE_DIR}/cmake/SplashImages.cmake
+      COMMAND ${CMAKE_COMMAND} -E touch ${work}/splash.laid-out
+      DEPENDS ${PROJECT_SOURCE_DIR}/cmake/SplashImages.cmake ${arg_SPLASH} ${splash_variants}
+              ${arg_SPLASH_DEPENDS}
+      COMMENT "Laying out the splash images for ${target}"
+      VERBATIM)
+    set(splash_depends ${work}/splash.laid-out)
+    list(APPEND defines -DSPLASH_FOLDER=${splash_folder} -DSPLASH_IMAGE=splash${splash_extension})
+  endif()
+  if(arg_JAVA_OPTIONS)
+    if(arg_JAVA_OPTIONS MATCHES "[\"']")
+      message(FATAL_ERROR "JAVA_OPTIONS are options separated by blanks, without quotes: ${arg_JAVA_OPTIONS}")
+    endif()
+    list(APPEND defines "-DJAVA_OPTIONS=${arg_JAVA_OPTIONS}")
+  endif()
   set(uninstallers ${work}/uninstall.exe)
   if(signing)
     list(APPEND uninstallers ${work}/signed-uninstall.exe)
@@ -167,7 +202,7 @@ function(corvane_add_installer target)
     COMMAND ${MAKENSIS} -V2 -WX -INPUTCHARSET UTF8 ${defines} ${script}
     DEPENDS ${script} ${script_includes} corvane_product_icon ${icon} corvane ${launcher} ${application}
             corvane_setup_bitmaps ${bitmaps}/wizard.bmp ${bitmaps}/header.bmp
-            ${arg_RUNTIME_DEPENDS} ${signing_depends}
+            ${arg_RUNTIME_DEPENDS} ${splash_depends} ${signing_depends}
     COMMENT "Packing ${arg_OUTPUT}"
     VERBATIM)
 
@@ -212,3 +247,25 @@ function(corvane_add_setup_bitmaps)
   add_custom_target(corvane_setup_bitmaps DEPENDS ${outputs})
 endfunction()
 corvane_add_setup_bitmaps()
+
+# The sample application's splash, drawn once per build tree from the icon's artwork
+# (resources/icon/make_splash.py) at 100%, 125%, 150% and 200%: <binary dir>/splash/splash.png
+# and its variants. Its target is corvane_sample_splash.
+function(corvane_add_sample_splash)
+  if(TARGET corvane_sample_splash)
+    return()
+  endif()
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(folder ${PROJECT_BINARY_DIR}/splash)
+  set(images ${folder}/splash.png ${folder}/splash@125pct.png ${folder}/splash@150pct.png
+      ${folder}/splash@200pct.png)
+  set(draw ${PROJECT_SOURCE_DIR}/resources/icon/make_splash.py)
+  add_custom_command(OUTPUT ${images}
+    COMMAND ${Python3_EXECUTABLE} ${draw} ${folder}
+    DEPENDS ${draw} ${PROJECT_SOURCE_DIR}/resources/icon/make_icon.py
+    COMMENT "Drawing the sample application's splash"
+    VERBATIM)
+  add_custom_target(corvane_sample_splash DEPENDS ${images})
+endfunction()
+corvane_add_sample_splash()
+set(CORVANE_SAMPLE_SPLASH ${PROJECT_BINARY_DIR}/splash/splash.png)

@@ -1,7 +1,30 @@
 ; The boot file written for the folder the user chose: the launcher's only
 ; configuration. Its 8 bits are the folder's ISO 8859-1 bytes (folder_rules.nsh
-; refuses any other folder). Included by corvane.nsi after folder_rules.nsh and class_archive.nsh,
-; whose lines end the file.
+; refuses any other folder). Included by corvane.nsi after folder_rules.nsh, class_archive.nsh
+; and splash.nsh, whose options make up default_options after the shipper's JAVA_OPTIONS
+; (makensis -DJAVA_OPTIONS=..., optional); the archive's comment ends the file.
+; The training start that records the archive shows no splash: nothing of it is to be seen.
+
+!ifdef CLASS_ARCHIVE | SPLASH_FOLDER
+; An option whose value is a path, quoted when the path has a blank: the runtime's
+; command line is split at blanks.
+; Usage: Push option / Push path / Call PathOption / Pop option-and-path
+Function PathOption
+    Exch $1  ; path
+    Exch
+    Exch $0  ; option
+    Push $2
+    ${StrStr} $2 $1 " "
+    ${If} $2 != ""
+        StrCpy $0 '$0"$1"'
+    ${Else}
+        StrCpy $0 "$0$1"
+    ${EndIf}
+    Pop $2
+    Pop $1
+    Exch $0
+FunctionEnd
+!endif
 
 Function WriteBootFile
     StrCpy $0 "# Written by the ${PRODUCT} setup for this folder.$\r$\n"
@@ -10,7 +33,26 @@ Function WriteBootFile
     StrCpy $0 "$0jrehome=$INSTDIR\jre$\r$\n"
 !endif
     StrCpy $0 "$0lib-classpath=${APPLICATION_CLASSPATH}$\r$\n"
-    StrCpy $0 "$0$ClassArchiveLines"
+!ifdef JAVA_OPTIONS
+    ; The shipper's runtime options come first: the archive is recorded with them too.
+    StrCpy $1 "${JAVA_OPTIONS}"
+    ${If} $ClassArchiveOptions != ""
+        StrCpy $1 "$1 $ClassArchiveOptions"
+    ${EndIf}
+!else
+    StrCpy $1 $ClassArchiveOptions
+!endif
+    ${If} $SplashOption != ""
+    ${AndIf} $ClassArchiveRecording != true
+        ${If} $1 != ""
+            StrCpy $1 "$1 "
+        ${EndIf}
+        StrCpy $1 "$1$SplashOption"
+    ${EndIf}
+    ${If} $1 != ""
+        StrCpy $0 "$0default_options=$1$\r$\n"
+    ${EndIf}
+    StrCpy $0 "$0$ClassArchiveComment"
     ClearErrors
     FileOpen $1 "$INSTDIR\corvane.boot" w
     ${If} ${Errors}

@@ -19,8 +19,9 @@
 ; Without CLASS_ARCHIVE nothing is recorded.
 ;
 ; Included by corvane.nsi after its languages. Used there: RecordClassArchive after
-; the boot file is written, the lines of $ClassArchiveLines at the end of the boot
-; file, REMOVE_CLASS_ARCHIVE with the other program files.
+; the boot file is written; by boot_file.nsh: $ClassArchiveOptions in default_options,
+; $ClassArchiveComment at the end, and $ClassArchiveRecording, true while the boot file
+; is the training start's. REMOVE_CLASS_ARCHIVE goes with the other program files.
 
 !define CLASS_ARCHIVE_JSA "corvane.jsa"
 !define CLASS_ARCHIVE_AOT "corvane.aot"
@@ -28,8 +29,10 @@
 ; a runtime may crash on a half-written one.
 !define CLASS_ARCHIVE_PARTIAL_SUFFIX ".recording"
 
-; The boot file's last lines: the option that uses the archive, or why there is none.
-Var ClassArchiveLines
+; The options that record or use the archive, and a comment line saying why there is none.
+Var ClassArchiveOptions
+Var ClassArchiveComment
+Var ClassArchiveRecording
 
 !macro REMOVE_CLASS_ARCHIVE folder
     ; The runtime writes its archive read-only; Delete clears that flag before it deletes.
@@ -88,25 +91,6 @@ LangString ArchiveComment ${LANG_GERMAN} "Kein Klassendatenarchiv: $R2."
 ; 64-bit sizes and offsets of the structures handed to the system.
 !define JOBOBJECT_EXTENDED_LIMIT_INFORMATION_SIZE 144
 !define LIMIT_FLAGS_OFFSET 16
-
-; An option whose value is a path, quoted when the path has a blank: the runtime's
-; command line is split at blanks.
-; Usage: Push option / Push path / Call PathOption / Pop option-and-path
-Function PathOption
-    Exch $1  ; path
-    Exch
-    Exch $0  ; option
-    Push $2
-    ${StrStr} $2 $1 " "
-    ${If} $2 != ""
-        StrCpy $0 '$0"$1"'
-    ${Else}
-        StrCpy $0 "$0$1"
-    ${EndIf}
-    Pop $2
-    Pop $1
-    Exch $0
-FunctionEnd
 
 ; Runs a command line in a folder and waits for it and every process it starts, at
 ; most the given seconds; then ends them all. They run in a job object, which the
@@ -200,6 +184,7 @@ FunctionEnd
 Function RecordClassArchive
     StrCpy $R0 "$INSTDIR\${CLASS_ARCHIVE_FILE}"
     StrCpy $R1 "$R0${CLASS_ARCHIVE_PARTIAL_SUFFIX}"
+    StrCpy $ClassArchiveComment ""
     !insertmacro REMOVE_CLASS_ARCHIVE $INSTDIR
     DetailPrint "$(ArchiveRecording)"
 
@@ -207,8 +192,10 @@ Function RecordClassArchive
     Push $R1
     Call PathOption
     Pop $R2
-    StrCpy $ClassArchiveLines "default_options=$R2 ${CLASS_ARCHIVE_TRAINING}$\r$\n"
+    StrCpy $ClassArchiveOptions "$R2 ${CLASS_ARCHIVE_TRAINING}"
+    StrCpy $ClassArchiveRecording true
     Call WriteBootFile
+    StrCpy $ClassArchiveRecording false
 
     Push '"$INSTDIR\bin\corvane.exe"'
     Push $INSTDIR
@@ -248,11 +235,12 @@ Function RecordClassArchive
         Push $R0
         Call PathOption
         Pop $R2
-        StrCpy $ClassArchiveLines "default_options=$R2$\r$\n"
+        StrCpy $ClassArchiveOptions $R2
     ${Else}
         DetailPrint "$(ArchiveMissing)"
         !insertmacro REMOVE_CLASS_ARCHIVE $INSTDIR
-        StrCpy $ClassArchiveLines "# $(ArchiveComment)$\r$\n"
+        StrCpy $ClassArchiveOptions ""
+        StrCpy $ClassArchiveComment "# $(ArchiveComment)$\r$\n"
     ${EndIf}
     Call WriteBootFile
 FunctionEnd
@@ -260,7 +248,9 @@ FunctionEnd
 !else
 
 Function RecordClassArchive
-    StrCpy $ClassArchiveLines ""
+    StrCpy $ClassArchiveOptions ""
+    StrCpy $ClassArchiveComment ""
+    StrCpy $ClassArchiveRecording false
 FunctionEnd
 
 !endif

@@ -16,6 +16,8 @@
 ;   [-DUNINSTALLER_COPY=<uninstall.exe>]         where a copy of the uninstaller goes
 ;   [-DSIGN_UNINSTALLER=<nsh>]                    signs the uninstaller as it is written
 ;   [-DCLASS_ARCHIVE=dynamic|aot ...]            see class_archive.nsh
+;   [-DSPLASH_FOLDER=<folder> -DSPLASH_IMAGE=<name>]  see splash.nsh
+;   [-DJAVA_OPTIONS=<options>]                    first in default_options, see boot_file.nsh
 ;
 ; Options: /S silent, /AllUsers or /CurrentUser the scope (silent default: the
 ; machine), /D=<folder> last and unquoted.
@@ -149,6 +151,8 @@ FunctionEnd
 !include "${__FILEDIR__}/document_type.nsh"
 ; The class-data archive recorded at install time, with its texts.
 !include "${__FILEDIR__}/class_archive.nsh"
+; The splash image shown before the JVM has loaded.
+!include "${__FILEDIR__}/splash.nsh"
 !include "${__FILEDIR__}/boot_file.nsh"
 !include "${__FILEDIR__}/java_check.nsh"
 !include "${__FILEDIR__}/installed_program.nsh"
@@ -193,6 +197,7 @@ Section "$(SectionApplication)" SectionApplication
     SetOutPath "$INSTDIR\jre"
     File /r "${RUNTIME}\*"
 !endif
+    Call InstallSplash
     SetOutPath "$INSTDIR"
     Call WriteBootFile
     Call RecordClassArchive

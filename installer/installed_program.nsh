@@ -16,6 +16,7 @@
     Delete "${folder}\corvane.boot"
     Delete "${folder}\${SETUP_LOG}"
     !insertmacro REMOVE_CLASS_ARCHIVE "${folder}"
+    !insertmacro REMOVE_SPLASH "${folder}"
 !macroend
 
 ; An earlier installation of the same scope: its program files go first, wherever it

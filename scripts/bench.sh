@@ -12,18 +12,28 @@
 #   4. size of corvane.exe, and the instructions its text rules take (callgrind);
 #   5. time to window: from the start until the sample application's window is on the
 #      X server (Xvfb), through corvane.exe (its javaw.exe the bridge to the host's
-#      JVM) and with java directly, each with and without a class-data archive.
+#      JVM) and with java directly, each with and without a class-data archive; and on
+#      Java 25 (when the machine has one: JAVA25_HOME or /usr/lib/jvm/temurin-25-jdk-amd64)
+#      without anything, with a dynamic archive, with the AOT cache, with the AOT cache and
+#      the splash (and the time to its first pixel, the splash on the X server), and with
+#      the AOT cache and runtime options for a small heap or Swing's default look.
 # Runs are timed from inside Wine by bench_runner.exe under one kept-alive Wine
 # server, in a Wine prefix of the benchmark's own (the launcher's mutex is
 # machine-wide within a Wine server, and must not turn anyone else's launcher
 # into a follower).
 #
-# Usage: scripts/bench.sh [rounds [warm-up rounds]]   (default 30 and 3)
+# Usage: scripts/bench.sh [--window] [rounds [warm-up rounds]]   (default 30 and 3)
+#   --window   only the time to window (5.), for a quick look
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
 
 load_before=$(cut -d' ' -f1 /proc/loadavg)
+only_window=false
+if [ "${1:-}" = --window ]; then
+    only_window=true
+    shift
+fi
 rounds=${1:-30}
 warm_up=${2:-3}
 documents=100
@@ -33,17 +43,29 @@ ensure_packages "${build_packages[@]}" "${windows_packages[@]}" "${java_window_p
 echo "== building" >&2
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j2 --target corvane standin_javaw bench_runner launch_phases floor_launcher \
-    floor_launcher_runtime instant_javaw window_starter java_bridge corvane_app_jar corvane_incoming_jar >/dev/null
+    floor_launcher_runtime instant_javaw window_starter java_bridge corvane_app_jar corvane_incoming_jar \
+    corvane_sample_splash >/dev/null
+# The bridge to Java 25, where the machine has one (tests/tools/CMakeLists.txt).
+java25_runtime="$repo_root/build/windows/tests/tools/java25-runtime"
+if cmake --build --preset windows -j2 --target java25_bridge >/dev/null 2>&1; then
+    java25=$(sed -n "s/^java='\(.*\)'$/\1/p" "$java25_runtime-bridge/java_bridge.sh")
+else
+    java25=""
+    echo "bench: no Java 25 (JAVA25_HOME, /usr/lib/jvm/temurin-25-jdk-amd64): its rows are left out" >&2
+fi
+if ! $only_window; then
 cmake -S . -B build/bench-native -DCMAKE_BUILD_TYPE=Release -DCORVANE_SANITIZE=OFF >/dev/null
 cmake --build build/bench-native -j2 --target rules_driver >/dev/null
 size_without_resources=$(python3 tests/resources/check_size.py build/windows/corvane.exe build/windows/corvane.map 32768 |
     sed -n 's/.*without resources: \([0-9,]*\) bytes.*/\1/p' | tr -d ,)
+fi
 
 bench="$repo_root/build/bench"
 results="$bench/results"
 install="$bench/install"
 mkdir -p "$results"
 
+if ! $only_window; then
 # The instructions of the text rules, natively: repeatable, unlike times.
 echo "== counting instructions" >&2
 instructions() {
@@ -54,6 +76,7 @@ boot_instructions=$(instructions 'corvane::applyBootFileBytes*')
 token_instructions=$(instructions 'corvane::tokenizeCommandLine*')
 [ "$(instructions 'corvane::applyBootFileBytes*')" = "$boot_instructions" ] || boot_instructions+=" (varies)"
 [ "$(instructions 'corvane::tokenizeCommandLine*')" = "$token_instructions" ] || token_instructions+=" (varies)"
+fi
 
 # The benchmark's own Wine prefix and one Wine server for the whole run.
 export WINEPREFIX="$bench/wineprefix"
@@ -80,6 +103,7 @@ finish() {
 incoming_unix="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming/.corvane/system/incoming"
 trap finish EXIT
 
+if ! $only_window; then
 # A sample installation whose javaw.exe is, by turns, the recording stand-in
 # and the one that ends at once.
 rm -rf "$install"
@@ -141,6 +165,7 @@ wine "$install/bin/launch_phases.exe" 100 --follower > "$results/bare-follower-p
 echo "== launch: $rounds rounds after $warm_up warm-up rounds" >&2
 cp build/windows/bench/javaw.exe "$install/jre/bin/javaw.exe"
 runner "$(windows_path "$bench/launch.plan")" "$rounds" "$warm_up" > "$results/launch.tsv"
+fi
 
 echo "== time to window: $rounds rounds after $warm_up warm-up rounds" >&2
 # Installations of the sample application whose javaw.exe is the bridge to the host's
@@ -165,8 +190,9 @@ window_boot() {
         'lib-classpath=lib\corvane-app.jar;lib\corvane-incoming.jar' \
         "default_options=$2" > "$1/corvane.boot"
 }
-# The option that names a folder's archive, quoted as the setup quotes it.
-archive_option() { printf '%s="%s"' "$1" "$(windows_path "$2/corvane.jsa")"; }
+# The option that names a folder's archive (or another file), quoted as the setup quotes it.
+archive_file_option() { printf '%s"%s"' "$1" "$(windows_path "$2")"; }
+archive_option() { archive_file_option "$1=" "$2/corvane.jsa"; }
 window_launch() { on_xvfb setarch "$(uname -m)" --addr-no-randomize wine "$1/bin/corvane.exe"; }
 for folder in "$with_archive" "$with_archive_blank" "$without_archive"; do
     rm -rf "$folder"
@@ -195,17 +221,69 @@ archived "$with_archive/classes.txt" 'com\.qel\.corvane\.CorvaneWindow'
 archived "$with_archive/classes-java.txt" 'com\.qel\.corvane\.CorvaneWindow'
 archived "$with_archive_blank/classes.txt" 'java\.lang\.management\.ManagementFactory'
 
+# The same on Java 25, each in an installation of its own whose javaw.exe is the bridge to
+# it: without anything; with a dynamic archive and with the AOT cache, each recorded through
+# the launcher as the setup records them; with the AOT cache and the splash, as the setup
+# installs the sample application; and java started directly with each of them, with the
+# AOT cache and runtime options for the small heap (the serial collector, and that with
+# only the first compiler tier), with the AOT cache and Swing's default look instead of
+# Nimbus, and with all of them (each cache recorded with them).
+small_heap_options="-XX:+UseSerialGC -XX:TieredStopAtLevel=1"
+if [ -n "$java25" ]; then
+    plain25="$bench_real/window25-plain"
+    dynamic25="$bench_real/window25-dynamic"
+    aot25="$bench_real/window25-aot"
+    splash25="$bench_real/window25-splash"
+    for folder in "$plain25" "$dynamic25" "$aot25" "$splash25"; do
+        rm -rf "$folder"
+        mkdir -p "$folder/bin" "$folder/lib" "$folder/jre/bin" "$folder/splash"
+        cp build/windows/corvane.exe "$folder/bin/"
+        cp build/windows/java/corvane-app.jar build/windows/java/corvane-incoming.jar "$folder/lib/"
+        cp "$java25_runtime/bin/javaw.exe" "$folder/jre/bin/"
+        cp build/windows/splash/splash*.png "$folder/splash/"
+        window_boot "$folder" "$training"
+    done
+    record25() {  # folder, recording option, file, option that uses it
+        window_boot "$1" "$(archive_file_option "$2" "$1/$3") $training"
+        window_launch "$1"
+        [ -s "$1/$3" ] || { echo "bench: no $3 recorded in $1" >&2; exit 1; }
+        window_boot "$1" "$(archive_file_option "$4" "$1/$3") -Xlog:class+load=info:file=classes.txt $training"
+        window_launch "$1"
+    }
+    record25 "$dynamic25" -XX:ArchiveClassesAtExit= corvane.jsa -XX:SharedArchiveFile=
+    record25 "$aot25" -XX:AOTCacheOutput= corvane.aot -XX:AOTCache=
+    record25 "$splash25" -XX:AOTCacheOutput= corvane.aot -XX:AOTCache=
+    window_boot "$dynamic25" "$(archive_file_option -XX:SharedArchiveFile= "$dynamic25/corvane.jsa") $training"
+    window_boot "$aot25" "$(archive_file_option -XX:AOTCache= "$aot25/corvane.aot") $training"
+    window_boot "$splash25" "$(archive_file_option -XX:AOTCache= "$splash25/corvane.aot") $(archive_file_option -splash: "$splash25/splash/splash.png") $training"
+    (cd "$aot25" && on_xvfb "$java25" -XX:AOTCacheOutput=corvane-small-heap.aot $small_heap_options $training \
+        -classpath "$(class_path "$aot25")" com.qel.corvane.Corvane >/dev/null)
+    (cd "$aot25" && on_xvfb "$java25" -XX:AOTCacheOutput=corvane-default-look.aot -Dcorvane.look=default $training \
+        -classpath "$(class_path "$aot25")" com.qel.corvane.Corvane >/dev/null)
+    (cd "$aot25" && on_xvfb "$java25" -XX:AOTCacheOutput=corvane-serial.aot -XX:+UseSerialGC $training \
+        -classpath "$(class_path "$aot25")" com.qel.corvane.Corvane >/dev/null)
+    (cd "$aot25" && on_xvfb "$java25" -XX:AOTCacheOutput=corvane-lean.aot $small_heap_options -Dcorvane.look=default \
+        $training -classpath "$(class_path "$aot25")" com.qel.corvane.Corvane >/dev/null)
+    archived "$dynamic25/classes.txt" 'com\.qel\.corvane\.CorvaneWindow'
+    grep -q 'com\.qel\.corvane\.CorvaneWindow source: shared objects file' "$aot25/classes.txt" ||
+        { echo "bench: $aot25: CorvaneWindow not from the AOT cache" >&2; exit 1; }
+    aot_cache_size=$(stat -c %s "$aot25/corvane.aot")
+fi
+
 python3 - "$bench/window.plan" "$host_java" "$training" "$(windows_path "$bench_real")" \
     "$with_archive" "$(windows_path "$with_archive")" "$with_archive_blank" "$(windows_path "$with_archive_blank")" \
-    "$without_archive" "$(windows_path "$without_archive")" <<'PLAN'
+    "$without_archive" "$(windows_path "$without_archive")" "$java25" "$small_heap_options" <<'PLAN'
 import json, sys
 plan_file, java, training, runner_folder = sys.argv[1:5]
 with_archive, with_archive_windows, blank, blank_windows, without, without_windows = sys.argv[5:11]
-def launcher(name, folder):
+java25, small_heap = sys.argv[11:13]
+def windows(folder):
+    return "Z:" + folder.replace("/", "\\")
+def launcher(name, folder, splash=False):
     return {"name": name, "kind": "wine", "directory": runner_folder,
-            "command": '"' + folder + '\\bin\\corvane.exe"'}
-def direct(name, folder, *options):
-    return {"name": name, "kind": "host", "directory": folder,
+            "command": '"' + folder + '\\bin\\corvane.exe"', "splash": splash}
+def direct(name, folder, *options, java=java, splash=False):
+    return {"name": name, "kind": "host", "directory": folder, "splash": splash,
             "command": [java, *options, *training.split(), "-classpath",
                         f"{folder}/lib/corvane-app.jar:{folder}/lib/corvane-incoming.jar",
                         "com.qel.corvane.Corvane"]}
@@ -214,6 +292,26 @@ plan = [launcher("corvane-archive", with_archive_windows),
         launcher("corvane-plain", without_windows),
         direct("java-archive", with_archive, f"-XX:SharedArchiveFile={with_archive}/corvane.jsa"),
         direct("java-plain", without)]
+if java25:
+    bench = without.rsplit("/", 1)[0]
+    plain, dynamic, aot, splash = (f"{bench}/window25-{kind}" for kind in ("plain", "dynamic", "aot", "splash"))
+    plan += [launcher("corvane25-plain", windows(plain)),
+             launcher("corvane25-dynamic", windows(dynamic)),
+             launcher("corvane25-aot", windows(aot)),
+             launcher("corvane25-splash", windows(splash), splash=True),
+             direct("java25-plain", plain, java=java25),
+             direct("java25-dynamic", dynamic, f"-XX:SharedArchiveFile={dynamic}/corvane.jsa", java=java25),
+             direct("java25-aot", aot, f"-XX:AOTCache={aot}/corvane.aot", java=java25),
+             direct("java25-splash", splash, f"-XX:AOTCache={splash}/corvane.aot",
+                    f"-splash:{splash}/splash/splash.png", java=java25, splash=True),
+             direct("java25-small-heap", aot, f"-XX:AOTCache={aot}/corvane-small-heap.aot",
+                    *small_heap.split(), java=java25),
+             direct("java25-default-look", aot, f"-XX:AOTCache={aot}/corvane-default-look.aot",
+                    "-Dcorvane.look=default", java=java25),
+             direct("java25-serial", aot, f"-XX:AOTCache={aot}/corvane-serial.aot",
+                    "-XX:+UseSerialGC", java=java25),
+             direct("java25-lean", aot, f"-XX:AOTCache={aot}/corvane-lean.aot",
+                    *small_heap.split(), "-Dcorvane.look=default", java=java25)]
 with open(plan_file, "w", encoding="utf-8") as out:
     json.dump(plan, out, indent=1)
 PLAN
@@ -221,6 +319,8 @@ on_xvfb /usr/bin/python3 bench/time_to_window.py "$bench/window.plan" "$rounds" 
     setarch "$(uname -m)" --addr-no-randomize wine "$bench/window_starter.exe" > "$results/window.tsv"
 archive_size=$(stat -c %s "$with_archive/corvane.jsa")
 
+table_options=()
+if ! $only_window; then
 # The documents, made once and kept.
 docs="$bench/docs"
 mkdir -p "$docs"
@@ -266,11 +366,14 @@ copied=$(find "$incoming_unix" -type f | wc -l)
 [ "$copied" -eq "$documents" ] || { echo "bench: $copied documents in the incoming folder, not $documents" >&2; exit 1; }
 [ "$(grep -c '^start' "$report")" -eq 1 ] || { echo "bench: a follower started Java" >&2; exit 1; }
 
-python3 bench/bench_table.py \
-    --launch "$results/launch.tsv" --handoff "$results/handoff.tsv" --phases "$results/phases.tsv" --follower-phases "$results/follower-phases.tsv" \
-    --bare-follower-phases "$results/bare-follower-phases.tsv" \
-    --rounds "$rounds" --warm-up "$warm_up" --documents "$documents" \
+table_options=(--launch "$results/launch.tsv" --handoff "$results/handoff.tsv" --phases "$results/phases.tsv"
+    --follower-phases "$results/follower-phases.tsv" --bare-follower-phases "$results/bare-follower-phases.tsv"
+    --documents "$documents" --size "$(stat -c %s build/windows/corvane.exe)"
+    --size-without-resources "$size_without_resources"
+    --boot-instructions "$boot_instructions" --token-instructions "$token_instructions")
+fi
+
+python3 bench/bench_table.py "${table_options[@]}" \
+    --rounds "$rounds" --warm-up "$warm_up" \
     --wine "$(wine --version)" --load "$load_before" "$(cut -d' ' -f1 /proc/loadavg)" \
-    --size "$(stat -c %s build/windows/corvane.exe)" --size-without-resources "$size_without_resources" \
-    --boot-instructions "$boot_instructions" --token-instructions "$token_instructions" \
-    --window "$results/window.tsv" --archive-size "$archive_size"
+    --window "$results/window.tsv" --archive-size "$archive_size" ${java25:+--aot-cache-size "$aot_cache_size"}

@@ -3,7 +3,9 @@
 # build/package/corvane-setup.exe.
 #
 #   scripts/package.sh [--app FOLDER] [--main-class CLASS] [--icon PNG] [--setup-image PNG]
-#                      [--runtime FOLDER [--training-option OPTION]]
+#                      [--splash IMAGE]
+#                      [--runtime FOLDER | --runtime-bridge JAVA_HOME] [--training-option OPTION]
+#                      [--java-options "OPTIONS"]
 #                      [--certificate CERT.pem --key KEY.pem [--password-file FILE]
 #                       [--timestamp URL] | --signatures FOLDER [--ca-file CA.pem]]
 #                      [--installer-url URL]
@@ -24,6 +26,18 @@
 #                    it the launcher looks for javaw on the user's machine. Its
 #                    release file decides the class-data archive recorded at install
 #                    time
+#   --runtime-bridge to try a bundled runtime on this machine, under Wine: a runtime
+#                    folder is made from the Linux JDK at JAVA_HOME (Java 17, 25, ...):
+#                    bin\javaw.exe, which runs that JDK's java (tests/tools/java_bridge.*),
+#                    and the JDK's release file, which decides the archive. The setup it
+#                    goes into works only on this machine
+#   --splash         the image shown before the JVM has loaded (PNG, GIF or JPEG), with
+#                    its scaled variants beside it, named IMAGE's name@125pct, @150pct,
+#                    @200pct (or @2x) ...; without it the sample application has its own
+#                    splash, an application of one's own (--app) none
+#   --java-options   options for the Java runtime, separated by blanks, without quotes
+#                    (for example "-XX:+UseSerialGC"): first in the boot file's
+#                    default_options; the archive is recorded with them
 #   --training-option  the application's option for a start that ends by itself,
 #                    with which the archive is recorded (default for the sample
 #                    -Dcorvane.training=true; with --app, no archive without it)
@@ -50,10 +64,10 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
 
-usage() { sed -n '2,48s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+usage() { sed -n '2,62s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 absolute() { [ -z "$1" ] || realpath -e "$1"; }
 
-app="" main_class="" icon="" setup_image="" runtime="" training_option="" certificate="" key="" password_file="" timestamp="" signatures="" ca_file="" installer_url=""
+app="" runtime_bridge="" splash="" java_options="" main_class="" icon="" setup_image="" runtime="" training_option="" certificate="" key="" password_file="" timestamp="" signatures="" ca_file="" installer_url=""
 while [ $# -gt 0 ]; do
     [ $# -ge 2 ] || usage
     case $1 in
@@ -62,6 +76,9 @@ while [ $# -gt 0 ]; do
         --icon) icon=$(absolute "$2") ;;
         --setup-image) setup_image=$(absolute "$2") ;;
         --runtime) runtime=$(absolute "$2") ;;
+        --runtime-bridge) runtime_bridge=$(absolute "$2") ;;
+        --splash) splash=$(absolute "$2") ;;
+        --java-options) java_options=$2 ;;
         --training-option) training_option=$2 ;;
         --certificate) certificate=$(absolute "$2") ;;
         --key) key=$(absolute "$2") ;;
@@ -86,6 +103,14 @@ if [ -n "$certificate" ] && [ -n "$signatures" ]; then
     echo "package.sh: sign with --certificate, or attach --signatures, not both" >&2
     exit 2
 fi
+if [ -n "$runtime" ] && [ -n "$runtime_bridge" ]; then
+    echo "package.sh: bundle --runtime or --runtime-bridge, not both" >&2
+    exit 2
+fi
+if [ -n "$runtime_bridge" ] && { [ ! -x "$runtime_bridge/bin/java" ] || [ ! -f "$runtime_bridge/release" ]; }; then
+    echo "package.sh: $runtime_bridge is not a JDK with bin/java and a release file" >&2
+    exit 2
+fi
 if [ -n "$runtime" ] && [ ! -f "$runtime/bin/javaw.exe" ]; then
     echo "package.sh: $runtime holds no bin/javaw.exe" >&2
     exit 2
@@ -106,6 +131,7 @@ for value in CORVANE_MAIN_CLASS="$main_class" CORVANE_ICON="$icon" CORVANE_SETUP
 done
 cmake -S . -B "$build" "${product_values[@]}" --toolchain "$repo_root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DCORVANE_APP_FOLDER="$app" -DCORVANE_BUNDLED_RUNTIME="$runtime" -DCORVANE_TRAINING_OPTION="$training_option" \
+    -DCORVANE_RUNTIME_BRIDGE="$runtime_bridge" -DCORVANE_SPLASH="$splash" -DCORVANE_JAVA_OPTIONS="$java_options" \
     -DCORVANE_SIGN_CERTIFICATE="$certificate" -DCORVANE_SIGN_KEY="$key" \
     -DCORVANE_SIGN_PASSWORD_FILE="$password_file" -DCORVANE_SIGN_TIMESTAMP_URL="$timestamp" \
     -DCORVANE_SIGNATURES="$signatures" -DCORVANE_SIGNATURES_CA="$ca_file" \
@@ -117,7 +143,23 @@ echo "$setup: $(stat -c %s "$setup") bytes"
 echo "  application: ${app:-the sample application}"
 echo "  icon:        ${icon:-as cmake/product.cmake sets it}"
 echo "  setup image: ${setup_image:-as cmake/product.cmake sets it}"
-echo "  runtime:     ${runtime:-none, the launcher looks for javaw}"
+if [ -n "$runtime_bridge" ]; then
+    runtime="$build/installer/runtime-bridge"
+    echo "  runtime:     a bridge to $runtime_bridge, for this machine only ($runtime)"
+else
+    echo "  runtime:     ${runtime:-none, the launcher looks for javaw}"
+fi
+if [ -n "$splash" ]; then
+    name=$(basename "$splash")
+    variants=$(cd "$(dirname "$splash")" && for v in "${name%.*}"@*."${name##*.}"; do
+        [[ $v =~ @([0-9]+pct|[0-9]x)\.[^.]+$ ]] && printf ', %s' "$v"; done || true)
+    echo "  splash:      $splash$variants"
+elif [ -z "$app" ]; then
+    echo "  splash:      the sample application's"
+else
+    echo "  splash:      none"
+fi
+[ -z "$java_options" ] || echo "  options:     $java_options"
 if [ -n "$runtime" ] && [ -n "$app" ] && [ -z "$training_option" ]; then
     echo "  class-data archive recorded at install time: none (no --training-option for the application)"
 elif [ -n "$runtime" ]; then

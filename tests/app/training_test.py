@@ -1,7 +1,8 @@
 """The sample application's training start (-Dcorvane.training=true) on the host's Java,
-on the X server the tests run on: it shows its window, ends by itself with exit code 0
-within a few seconds, takes no document and leaves nothing behind; and an archive recorded
-from it holds the classes of the window and of the library.
+on the X server the tests run on: it shows its window off the screen, where the user, who
+looks at the setup meanwhile, does not see it; it ends by itself with exit code 0 within a
+few seconds, takes no document and leaves nothing behind; and an archive recorded from it
+holds the classes of the window, of its painting and of the library.
 
 Usage: training_test.py <java> <corvane-app.jar> <corvane-incoming.jar> <scratch folder>
 """
@@ -77,6 +78,10 @@ def main():
         checks.expect(run.returncode == 0,
                       f"{name}: exit code {run.returncode}\n{output}")
         checks.expect(shown is not None, f"{name}: no window named Corvane was shown")
+        # No window manager here: the window lies where the application put it.
+        x, y, width, height = watch.geometry or (0, 0, 0, 0)
+        checks.expect(shown is None or x + width <= 0,
+                      f"{name}: the window lay at {x},{y} ({width} by {height}), on the screen")
         checks.expect(not timed or seconds < FEW_SECONDS, f"{name}: took {seconds:.2f} s")
         checks.expect(files_under(temp) == [], f"{name}: left in the temporary folder: "
                       f"{files_under(temp)}")
@@ -97,7 +102,9 @@ def main():
                 sources[words[0]] = words[1].strip()
     for loaded in ("com.qel.corvane.Corvane", "com.qel.corvane.CorvaneWindow",
                    "com.qel.corvane.TrainingRun", "com.qel.corvane.incoming.IncomingDocuments",
-                   "com.qel.corvane.incoming.DeliveryLoop", "javax.swing.JTable"):
+                   "com.qel.corvane.incoming.DeliveryLoop", "javax.swing.JTable",
+                   "javax.swing.RepaintManager", "javax.swing.plaf.nimbus.NimbusLookAndFeel",
+                   "javax.swing.plaf.basic.BasicTableUI"):
         checks.expect(sources.get(loaded, "").startswith("shared objects file"),
                       f"{loaded} came from {sources.get(loaded, 'nowhere')}, not the archive")
 

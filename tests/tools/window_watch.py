@@ -17,8 +17,15 @@ from Xlib import X, display, error
 
 
 class WindowWatch:
-    def __init__(self, title):
+    """Waits for a window with the title; notes on the way when windows with the other
+    titles (a splash, for instance) were first mapped, in first_mapped."""
+
+    def __init__(self, title, others=()):
         self.title = title
+        self.others = set(others)
+        self.first_mapped = {}
+        # Where the window waited for lay when it was mapped: (x, y, width, height).
+        self.geometry = None
         self.display = display.Display()
         self.root = self.display.screen().root
         self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
@@ -35,6 +42,7 @@ class WindowWatch:
 
     def forget_earlier(self):
         """Drops the events of windows mapped so far."""
+        self.first_mapped = {}
         self.display.sync()
         while self.display.pending_events():
             self.display.next_event()
@@ -46,8 +54,14 @@ class WindowWatch:
             while self.display.pending_events():
                 event = self.display.next_event()
                 seen = time.monotonic_ns()
-                if event.type == X.MapNotify and self._titled(event.window):
+                if event.type != X.MapNotify:
+                    continue
+                title = self._title(event.window)
+                if title == self.title:
+                    self.geometry = self._geometry(event.window)
                     return seen
+                if title in self.others:
+                    self.first_mapped.setdefault(title, seen)
             left = deadline - time.monotonic()
             if left <= 0:
                 return None
@@ -55,9 +69,16 @@ class WindowWatch:
             # Reads what arrived into the queue without waiting.
             self.display.pending_events()
 
-    def _titled(self, window):
+    def _geometry(self, window):
         try:
-            return window.get_wm_name() == self.title
+            where = window.get_geometry()
+            return where.x, where.y, where.width, where.height
         except error.XError:
-            # Already gone: not the window waited for.
-            return False
+            return None
+
+    def _title(self, window):
+        try:
+            return window.get_wm_name()
+        except error.XError:
+            # Already gone: not a window waited for.
+            return None

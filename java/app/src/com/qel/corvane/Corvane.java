@@ -19,6 +19,8 @@ import java.time.Duration;
  *   <li>{@code corvane.settle}: the settle time in milliseconds (default the library's);
  *   <li>{@code corvane.shown}: with a window, write what it shows to this file after every
  *       change (for tests; relative paths as for the report).
+ *   <li>{@code corvane.look}: {@code default} for Swing's default look instead of Nimbus, which
+ *       costs the start more (for measuring).
  *   <li>{@code corvane.training}: {@code true} for a start that ends by itself once its window
  *       is painted, taking no documents (see {@link TrainingRun}).
  * </ul>

@@ -7,9 +7,13 @@ import java.awt.Color;
 import java.awt.Dimension;
 import java.awt.Font;
 import java.awt.Frame;
+import java.awt.GraphicsDevice;
+import java.awt.GraphicsEnvironment;
 import java.awt.GridBagConstraints;
 import java.awt.GridBagLayout;
 import java.awt.Insets;
+import java.awt.Rectangle;
+import java.awt.Window;
 import java.awt.event.KeyEvent;
 import java.awt.event.WindowAdapter;
 import java.awt.event.WindowEvent;
@@ -55,6 +59,7 @@ final class CorvaneWindow {
     private final StartInfo start;
     private final IncomingDocuments documents;
     private final Path shownFile;
+    private final boolean unseen;
     private final ReceivedDocuments received = new ReceivedDocuments();
     private final JFrame frame = new JFrame("Corvane");
     private final JLabel news = new JLabel("Nothing received yet.");
@@ -63,10 +68,12 @@ final class CorvaneWindow {
     private long lastArrival;
     private Delivery delivery;
 
-    private CorvaneWindow(StartInfo start, IncomingDocuments documents, Path shownFile) {
+    private CorvaneWindow(
+            StartInfo start, IncomingDocuments documents, Path shownFile, boolean unseen) {
         this.start = start;
         this.documents = documents;
         this.shownFile = shownFile;
+        this.unseen = unseen;
     }
 
     /**
@@ -74,7 +81,17 @@ final class CorvaneWindow {
      *     or null
      */
     static void open(StartInfo start, IncomingDocuments documents, Path shownFile) {
-        SwingUtilities.invokeLater(() -> new CorvaneWindow(start, documents, shownFile).show());
+        SwingUtilities.invokeLater(
+                () -> new CorvaneWindow(start, documents, shownFile, false).show());
+    }
+
+    /**
+     * The same window, built, shown and painted as always, but where nobody sees it: off every
+     * screen, without a taskbar button, not taking the focus. For the training start, which
+     * runs while the setup is on the screen.
+     */
+    static void openUnseen(StartInfo start, IncomingDocuments documents) {
+        SwingUtilities.invokeLater(() -> new CorvaneWindow(start, documents, null, true).show());
     }
 
     private void show() {
@@ -95,7 +112,13 @@ final class CorvaneWindow {
                     }
                 });
         frame.setSize(760, 540);
-        frame.setLocationRelativeTo(null);
+        if (unseen) {
+            frame.setType(Window.Type.UTILITY);
+            frame.setAutoRequestFocus(false);
+            frame.setLocation(leftOfEveryScreen(frame.getWidth()), 0);
+        } else {
+            frame.setLocationRelativeTo(null);
+        }
         frame.setVisible(true);
         writeShown();
         // Rows are added on the event thread before the library removes the file, so a
@@ -109,6 +132,17 @@ final class CorvaneWindow {
                             SwingUtilities.invokeAndWait(() -> arrived(name, size, now));
                         },
                         () -> SwingUtilities.invokeAndWait(this::startedAgain));
+    }
+
+    /** An x at which a window this wide ends left of every screen, with a margin for its shadow. */
+    private static int leftOfEveryScreen(int width) {
+        int left = 0;
+        for (GraphicsDevice screen :
+                GraphicsEnvironment.getLocalGraphicsEnvironment().getScreenDevices()) {
+            Rectangle bounds = screen.getDefaultConfiguration().getBounds();
+            left = Math.min(left, bounds.x);
+        }
+        return left - width - 100;
     }
 
     /** A document arrived: it joins the selection of those that came with it. */
@@ -193,7 +227,14 @@ final class CorvaneWindow {
         ending.start();
     }
 
+    /**
+     * Nimbus, unless {@code -Dcorvane.look=default} keeps Swing's default look: Nimbus costs the
+     * start a good part of its time before the first frame (see the README's benchmarks).
+     */
     private static void useNimbus() {
+        if ("default".equals(System.getProperty("corvane.look"))) {
+            return;
+        }
         for (UIManager.LookAndFeelInfo look : UIManager.getInstalledLookAndFeels()) {
             if (look.getName().equals("Nimbus")) {
                 try {

@@ -17,9 +17,10 @@ import javax.swing.SwingUtilities;
  * A start that ends by itself, for recording the classes a start touches: the setup runs
  * it once so that the Java runtime can keep them in a class-data archive.
  *
- * <p>It is the normal start, window and library included, with two differences: the library
+ * <p>It is the normal start, window and library included, with three differences: the library
  * watches an empty folder of its own, so that no document of the user who runs it is taken;
- * and once the window is shown and painted, it is closed the way a user closes it. The
+ * the window is shown off every screen, so that the user, who is looking at the setup, sees
+ * nothing of it; and once it is shown and painted, it is closed the way a user closes it. The
  * folder is removed as the process ends. A start that hangs ends after {@link #LIMIT_MILLIS}
  * with {@link #TOO_LONG}.
  */
@@ -36,7 +37,7 @@ final class TrainingRun {
         endAfterLimit();
         Toolkit.getDefaultToolkit()
                 .addAWTEventListener(TrainingRun::closeOncePainted, AWTEvent.WINDOW_EVENT_MASK);
-        CorvaneWindow.open(start, IncomingDocuments.in(incoming), null);
+        CorvaneWindow.openUnseen(start, IncomingDocuments.in(incoming));
     }
 
     private static void closeOncePainted(AWTEvent event) {

@@ -1,0 +1,41 @@
+; The splash image: the Java launcher shows it (-splash:) before the JVM has loaded, and
+; closes it when the application's first window appears, so the user sees the application
+; at once. Its scaled variants (splash@150pct.png, ...) lie beside it; the launcher picks the
+; one for the display's scale by name.
+;
+; makensis is given, when the application has a splash:
+;   -DSPLASH_FOLDER=<folder>   splash.<ext> and its variants, installed as <install>\splash
+;   -DSPLASH_IMAGE=<name>      the unscaled image's name in it (splash.png)
+; Without SPLASH_FOLDER there is no splash and no option.
+;
+; Included by corvane.nsi before boot_file.nsh, which adds $SplashOption to default_options.
+; Used there: InstallSplash with the program files, REMOVE_SPLASH with the other program files.
+
+Var SplashOption
+
+!macro REMOVE_SPLASH folder
+    RMDir /r "${folder}\splash"
+!macroend
+
+!ifdef SPLASH_FOLDER
+
+!ifndef SPLASH_IMAGE
+    !error "SPLASH_FOLDER is given with SPLASH_IMAGE, the unscaled image's name"
+!endif
+
+Function InstallSplash
+    SetOutPath "$INSTDIR\splash"
+    File /r "${SPLASH_FOLDER}\*"
+    Push "-splash:"
+    Push "$INSTDIR\splash\${SPLASH_IMAGE}"
+    Call PathOption
+    Pop $SplashOption
+FunctionEnd
+
+!else
+
+Function InstallSplash
+    StrCpy $SplashOption ""
+FunctionEnd
+
+!endif
