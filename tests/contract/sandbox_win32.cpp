@@ -4,6 +4,7 @@
 
 #include "platform/win32/win32_platform.h"
 #include "sandbox.h"
+#include "support/win32_objects.h"
 #include "support/win32_files.h"
 
 namespace corvane::contract {
@@ -70,14 +71,7 @@ public:
         return std::make_unique<HeldHandle>(::CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
     }
     std::unique_ptr<HeldObject> holdLockedMutex(const std::wstring& name) override {
-        // An empty access list grants nothing, not even to its creator.
-        SECURITY_DESCRIPTOR descriptor;
-        ACL nobody;
-        ::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
-        ::InitializeAcl(&nobody, sizeof nobody, ACL_REVISION);
-        ::SetSecurityDescriptorDacl(&descriptor, TRUE, &nobody, FALSE);
-        SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
-        return std::make_unique<HeldHandle>(::CreateMutexW(&attributes, FALSE, name.c_str()));
+        return std::make_unique<HeldHandle>(testing_support::createLockedMutex(name.c_str()));
     }
     std::uint64_t machineTotalMemory() override {
         MEMORYSTATUSEX status{};

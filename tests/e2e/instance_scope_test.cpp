@@ -9,23 +9,13 @@
 #include "installation.h"
 #include "launcher_run.h"
 #include "support/win32_files.h"
+#include "support/win32_objects.h"
 
 namespace corvane::e2e {
 namespace {
 
+using testing_support::createLockedMutex;
 using testing_support::removeTree;
-
-// A mutex whose empty access list lets no one open it: as another user's
-// mutex is to this user.
-HANDLE lockedMutex(const wchar_t* name) {
-    SECURITY_DESCRIPTOR descriptor;
-    ACL nobody;
-    ::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
-    ::InitializeAcl(&nobody, sizeof nobody, ACL_REVISION);
-    ::SetSecurityDescriptorDacl(&descriptor, TRUE, &nobody, FALSE);
-    SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
-    return ::CreateMutexW(&attributes, FALSE, name);
-}
 
 class InstanceScope : public WithDocuments {};
 
@@ -40,9 +30,9 @@ TEST_F(InstanceScope, WhatAnotherUserHoldsDoesNotMakeAFollower) {
         {"another user's launcher: the machine-wide name alone",
          [] { return ::CreateMutexW(nullptr, FALSE, kMachineWideMutexName); }},
         {"another user's launcher whose machine-wide mutex keeps this user out",
-         [] { return lockedMutex(kMachineWideMutexName); }},
+         [] { return HANDLE(createLockedMutex(kMachineWideMutexName)); }},
         {"a squatter's mutex under the session's name that keeps this user out",
-         [] { return lockedMutex(kSessionMutexName); }},
+         [] { return HANDLE(createLockedMutex(kSessionMutexName)); }},
     };
     int round = 0;
     for (const Holder& holder : holders) {

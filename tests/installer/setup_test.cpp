@@ -24,6 +24,7 @@
 #include "machine.h"
 #include "recorded_java.h"
 #include "setup_pages.h"
+#include "support/win32_objects.h"
 #include "test_setups.h"
 
 namespace corvane::setup_tests {
@@ -1033,14 +1034,9 @@ TEST_F(Setup, WhileAnotherUsersApplicationRunsNothingIsInstalled) {
                    {"an older launcher of another user, whose mutex keeps this user out", false}};
     for (const auto& holder : holders) {
         SCOPED_TRACE(holder.who);
-        SECURITY_DESCRIPTOR descriptor;
-        ACL nobody;
-        ::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
-        ::InitializeAcl(&nobody, sizeof nobody, ACL_REVISION);
-        ::SetSecurityDescriptorDacl(&descriptor, TRUE, &nobody, FALSE);
-        SECURITY_ATTRIBUTES locked{sizeof locked, &descriptor, FALSE};
-        const HANDLE held = ::CreateMutexW(holder.openToThisUser ? nullptr : &locked, FALSE,
-                                           L"Global\\{6F1D2A94-3C7B-4E58-A0D2-9B4C71E3F5A8}");
+        const wchar_t* const name = L"Global\\{6F1D2A94-3C7B-4E58-A0D2-9B4C71E3F5A8}";
+        const HANDLE held = holder.openToThisUser ? ::CreateMutexW(nullptr, FALSE, name)
+                                                  : HANDLE(testing_support::createLockedMutex(name));
         ASSERT_NE(held, nullptr);
         const RunOutcome outcome = runSetup(testSetup(), L"/S /D=" + kFolder);
         ::CloseHandle(held);
