@@ -605,7 +605,7 @@ def best_filtered(row, previous, bpp):
         bytes([1]) + bytes((row[i] - left[i]) & 255 for i in range(n)),
         bytes([2]) + bytes((row[i] - previous[i]) & 255 for i in range(n)),
         bytes([3]) + bytes((row[i] - ((left[i] + previous[i]) >> 1)) & 255 for i in range(n)),
-        bytes([4]) + bytes((row[i] - paeth(left[i], previous[i], up_left[i])) & 255
+        bytes([4]) + bytes((row[i] - picture.paeth(left[i], previous[i], up_left[i])) & 255
                            for i in range(n)),
     ]
 
@@ -613,14 +613,6 @@ def best_filtered(row, previous, bpp):
         return sum(v if v < 128 else 256 - v for v in line[1:])
 
     return min(candidates, key=cost)
-
-
-def paeth(a, b, c):
-    p = a + b - c
-    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-    if pa <= pb and pa <= pc:
-        return a
-    return b if pb <= pc else c
 
 
 def and_mask(size, transparent):

@@ -48,11 +48,6 @@ private:
     const wchar_t* name_;
 };
 
-// Whether a launcher runs on the machine: one left by an earlier test or script would make
-// every start here a follower, and its application would take the request.
-bool aLauncherRuns() {
-    return namedMutexExists(kMachineWideMutexName) || namedMutexExists(kSessionMutexName);
-}
 
 struct StartCase {
     const char* what;
@@ -77,6 +72,8 @@ TEST_F(SecondStart, OnlyAFollowerWithoutDocumentsLeavesTheRequest) {
         // Still there, it is held or made again by some other program, and the follower's
         // outcome would be that program's doing.
         ASSERT_FALSE(exists(appDataFolder() + L"\\.corvane")) << c.what;
+        // A launcher left by an earlier test or script would make every start here a
+        // follower, and its application would take the request.
         ASSERT_FALSE(aLauncherRuns()) << c.what;
         const std::wstring arguments =
             c.withDocument ? L"-I \"" + document(L"a.txt", "a") + L"\"" : L"";

@@ -21,9 +21,6 @@ bool launcherMutexesExist() {
     return namedMutexExists(kMachineWideMutexName) && namedMutexExists(kSessionMutexName);
 }
 
-bool anyLauncherMutexExists() {
-    return namedMutexExists(kMachineWideMutexName) || namedMutexExists(kSessionMutexName);
-}
 
 // The processes of the given program whose parent is the given process.
 std::vector<DWORD> childrenNamed(DWORD parent, const std::wstring& program) {
@@ -114,7 +111,7 @@ protected:
     // After the first launcher has ended its mutexes are gone, and the next
     // launcher is a first launcher again: it starts Java.
     void expectTheNextStartIsAFirstLauncher() {
-        EXPECT_FALSE(anyLauncherMutexExists());
+        EXPECT_FALSE(aLauncherRuns());
         const std::size_t startsBefore = installation.standInStarts().size();
         const RunOutcome next = installation.run();
         EXPECT_EQ(next.exitCode, 0u);

@@ -128,6 +128,10 @@ bool namedMutexExists(const wchar_t* name) {
     return true;
 }
 
+bool aLauncherRuns() {
+    return namedMutexExists(kMachineWideMutexName) || namedMutexExists(kSessionMutexName);
+}
+
 void Installation::placeStandIn(const std::wstring& relativeFolder) const {
     const std::wstring target = path(relativeFolder + L"\\javaw.exe");
     if (!::CopyFileW((buildDirectory() + L"\\tests\\tools\\javaw.exe").c_str(), target.c_str(), FALSE))

@@ -113,6 +113,8 @@ constexpr const wchar_t* kSessionMutexName = L"Local\\{6F1D2A94-3C7B-4E58-A0D2-9
 
 // Whether a mutex of the name exists, as the setup's check sees it.
 bool namedMutexExists(const wchar_t* name);
+// Whether a launcher runs here: either of its names exists.
+bool aLauncherRuns();
 
 // The directory of the build's programs (corvane.exe at its top).
 std::wstring buildDirectory();

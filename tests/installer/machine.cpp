@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "installation.h"
+
 // Exported by user32 for the shell, but not in the headers.
 extern "C" __declspec(dllimport) BOOL WINAPI SetShellWindow(HWND window);
 
@@ -270,12 +272,9 @@ std::wstring allUsersDesktopFolder() {
 }
 
 bool waitUntilTheApplicationHasEnded() {
-    // The launcher's single-instance mutex (launcher/instance_guard.h).
-    const wchar_t* const mutex = L"Global\\{6F1D2A94-3C7B-4E58-A0D2-9B4C71E3F5A8}";
     const ULONGLONG deadline = ::GetTickCount64() + kWaitMilliseconds;
     for (;;) {
-        const win32::UniqueHandle running(::OpenMutexW(SYNCHRONIZE, FALSE, mutex));
-        if (!running.valid()) return true;
+        if (!e2e::namedMutexExists(e2e::kMachineWideMutexName)) return true;
         if (::GetTickCount64() >= deadline) return false;
         ::Sleep(20);
     }

@@ -1034,7 +1034,7 @@ TEST_F(Setup, WhileAnotherUsersApplicationRunsNothingIsInstalled) {
                    {"an older launcher of another user, whose mutex keeps this user out", false}};
     for (const auto& holder : holders) {
         SCOPED_TRACE(holder.who);
-        const wchar_t* const name = L"Global\\{6F1D2A94-3C7B-4E58-A0D2-9B4C71E3F5A8}";
+        const wchar_t* const name = e2e::kMachineWideMutexName;
         const HANDLE held = holder.openToThisUser ? ::CreateMutexW(nullptr, FALSE, name)
                                                   : HANDLE(testing_support::createLockedMutex(name));
         ASSERT_NE(held, nullptr);
