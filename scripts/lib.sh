@@ -16,8 +16,11 @@ ensure_packages() {
     echo "Installing: ${missing[*]}"
     local sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    # Another script may be installing at the same moment: wait for its lock, not fail.
+    local wait_for_lock=(-o DPkg::Lock::Timeout=600)
+    $sudo apt-get "${wait_for_lock[@]}" update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait_for_lock[@]}" install -y -qq \
+        --no-install-recommends "${missing[@]}" >/dev/null
 }
 
 build_packages=(cmake make g++ googletest python3 python3-jsonschema python3-yaml default-jdk-headless junit5 git
