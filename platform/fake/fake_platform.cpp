@@ -38,13 +38,24 @@ bool namesFileAsFolder(const std::wstring& given, const FakeMachine::Node& node)
 }
 
 // Splits an absolute, backslashed path into its root ("C:" or "\\srv\share")
-// and the rest behind it.
+// and the rest behind it. As the system reads a network path, a run of
+// separators between the server and the share counts as one: "\\srv\\share"
+// is the share "share" of "srv", not an empty share name.
 void splitRoot(const std::wstring& path, std::wstring& root, std::wstring& rest) {
     if (path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\') {
-        std::size_t server = path.find(L'\\', 2);
-        std::size_t share = server == std::wstring::npos ? server : path.find(L'\\', server + 1);
-        root = path.substr(0, share);
-        rest = share == std::wstring::npos ? std::wstring() : path.substr(share);
+        const std::size_t serverEnd = path.find(L'\\', 2);
+        if (serverEnd == std::wstring::npos) {
+            root = path;
+            rest.clear();
+            return;
+        }
+        const std::size_t shareStart = path.find_first_not_of(L'\\', serverEnd);
+        const std::size_t shareEnd =
+            shareStart == std::wstring::npos ? shareStart : path.find(L'\\', shareStart);
+        root = path.substr(0, serverEnd + 1) +
+               (shareStart == std::wstring::npos ? std::wstring()
+                                                 : path.substr(shareStart, shareEnd - shareStart));
+        rest = shareEnd == std::wstring::npos ? std::wstring() : path.substr(shareEnd);
         return;
     }
     root = path.substr(0, 2);

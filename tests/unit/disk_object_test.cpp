@@ -275,6 +275,26 @@ TEST_F(DiskObject, CreateDirectoryTreeGoesLevelByLevelFromTheRoot) {
     }
 }
 
+// Separators doubled between the server and the share still name that share,
+// as the system reads them: what the tree creation made, the probe then finds
+// under the path as it was given, and the share's own folders count alike.
+TEST_F(DiskObject, DoubledSeparatorsBehindTheServerNameTheSameShare) {
+    for (const std::wstring& path :
+         {std::wstring(L"\\\\srv\\\\share\\new"), std::wstring(L"\\\\srv\\\\\\share\\\\deeper\\sub"),
+          std::wstring(L"//srv//share/slashed")}) {
+        EXPECT_FALSE(disk.ProbeDirectory(path)) << path;
+        EXPECT_TRUE(disk.CreateDirectoryTree(path)) << path;
+        EXPECT_TRUE(disk.ProbeDirectory(path)) << path;
+        EXPECT_EQ(platform.currentDirectoryPath, kProject) << path;
+    }
+    EXPECT_TRUE(machine.isDirectory(L"\\\\srv\\share\\new"));
+    EXPECT_TRUE(machine.isDirectory(L"\\\\srv\\share\\deeper\\sub"));
+    EXPECT_TRUE(machine.isDirectory(L"\\\\srv\\share\\slashed"));
+    EXPECT_TRUE(disk.ProbeDirectory(L"\\\\srv\\\\share\\dir"));
+    // No share name at all is no folder, and none is made.
+    EXPECT_FALSE(disk.ProbeDirectory(L"\\\\srv\\"));
+}
+
 TEST_F(DiskObject, CreateDirectoryTreeOfAnExistingTreeCreatesNothing) {
     const auto before = machine.entries();
     platform.fileCalls.clear();
