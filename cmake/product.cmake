@@ -23,6 +23,33 @@ corvane_product_value(CORVANE_VERSION "2.0.0.0")
 corvane_product_value(CORVANE_INSTANCE_GUID "6F1D2A94-3C7B-4E58-A0D2-9B4C71E3F5A8")
 corvane_product_value(CORVANE_DATA_FOLDER ".corvane")
 
+# The name becomes folder, shortcut, registry key and file names, and it stands in the
+# setup's script: it must be a name that Windows can give a file, with no "$" (which the
+# setup would read as one of its variables).
+function(corvane_check_product_name name)
+  set(refusal "")
+  string(ASCII 1 first_control)
+  string(ASCII 31 last_control)
+  string(ASCII 127 delete)
+  string(TOUPPER "${name}" upper)
+  if(name STREQUAL "")
+    set(refusal "it is empty")
+  elseif(name MATCHES "[\\/:*?\"<>|$]")
+    set(refusal "it holds '${CMAKE_MATCH_0}', which Windows or the setup cannot take in a name")
+  elseif(name MATCHES "[${first_control}-${last_control}${delete}]")
+    set(refusal "it holds a control character")
+  elseif(name MATCHES "^[ .]" OR name MATCHES "[ .]$")
+    set(refusal "it begins or ends with a blank or a dot")
+  elseif(upper MATCHES "^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])( *\\..*)?$")
+    set(refusal "${CMAKE_MATCH_1} is a device's name on Windows")
+  endif()
+  if(refusal)
+    message(FATAL_ERROR "CORVANE_PRODUCT_NAME cannot be used as a folder, shortcut and registry "
+                        "key name: \"${name}\": ${refusal}")
+  endif()
+endfunction()
+corvane_check_product_name("${CORVANE_PRODUCT_NAME}")
+
 if(NOT CORVANE_VERSION MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
   message(FATAL_ERROR "CORVANE_VERSION must be four numbers, as 2.0.0.0: ${CORVANE_VERSION}")
 endif()
