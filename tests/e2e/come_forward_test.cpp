@@ -22,7 +22,8 @@ std::wstring systemFolder() { return appDataFolder() + L"\\.corvane\\system"; }
 // holds the session's mutex.
 class FirstLauncherRunning {
 public:
-    FirstLauncherRunning() : mutex_(::CreateMutexW(nullptr, FALSE, kSessionMutexName)) {}
+    explicit FirstLauncherRunning(const wchar_t* sessionMutexName = kSessionMutexName)
+        : mutex_(::CreateMutexW(nullptr, FALSE, sessionMutexName)) {}
     FirstLauncherRunning(const FirstLauncherRunning&) = delete;
     FirstLauncherRunning& operator=(const FirstLauncherRunning&) = delete;
     ~FirstLauncherRunning() { ::CloseHandle(mutex_); }
@@ -98,6 +99,37 @@ TEST_F(SecondStart, OnlyAFollowerWithoutDocumentsLeavesTheRequest) {
             EXPECT_EQ(fileNames(systemFolder()), std::vector<std::wstring>{}) << c.what;
         }
     }
+}
+
+// A second product built from the launcher (tests/e2e/CMakeLists.txt): its follower
+// without documents asks its own application, beside its own incoming folder, whether
+// or not that folder is there yet; Corvane's folder stays as it was.
+TEST_F(SecondStart, AnotherProductsFollowerAsksItsOwnApplication) {
+    const std::wstring notesSystem = appDataFolder() + L"\\.tinynotes\\system";
+    Installation notes;
+    notes.replaceLauncher(L"tests\\e2e\\tiny_notes.exe");
+    const std::string root(notes.root().begin(), notes.root().end());
+    notes.writeBoot("install_dir=" + root + "\nlib-classpath=lib\\notes.jar\n");
+    for (const bool folderThere : {false, true}) {
+        removeTree(appDataFolder() + L"\\.corvane");
+        removeTree(appDataFolder() + L"\\.tinynotes");
+        if (folderThere) {
+            ::CreateDirectoryW((appDataFolder() + L"\\.tinynotes").c_str(), nullptr);
+            ::CreateDirectoryW(notesSystem.c_str(), nullptr);
+        }
+        RunOutcome outcome;
+        {
+            FirstLauncherRunning first(L"Local\\{0C8E5B71-2D94-4A36-B1F0-7E29C4D85A13}-session");
+            outcome = notes.run();
+        }
+        EXPECT_EQ(outcome.exitCode, 0u) << folderThere << describe(outcome);
+        EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
+        EXPECT_TRUE(notes.standInStarts().empty()) << folderThere;
+        EXPECT_EQ(fileNames(notesSystem), std::vector<std::wstring>{L"incoming.come-forward"})
+            << folderThere;
+        EXPECT_FALSE(exists(appDataFolder() + L"\\.corvane")) << folderThere;
+    }
+    removeTree(appDataFolder() + L"\\.tinynotes");
 }
 
 // Wine's AllowSetForegroundWindow accepts the call and does nothing else, so the call

@@ -43,11 +43,11 @@ protected:
         return platform;
     }
 
-    // Runs a follower while a first launcher holds the mutex.
-    int runFollower(fake::FakePlatform& follower) {
+    // Runs a follower while a first launcher of the same product holds the mutex.
+    int runFollower(fake::FakePlatform& follower, const ProductIdentity& product = kCorvane) {
         fake::FakePlatform& first = process(L"");
-        Launcher firstLauncher(first, kCorvane);
-        Launcher launcher(follower, kCorvane);
+        Launcher firstLauncher(first, product);
+        Launcher launcher(follower, product);
         return launcher.run();
     }
 
@@ -138,6 +138,32 @@ TEST_F(SecondStart, RequestIsMovedIntoPlaceBesideTheIncomingFolder) {
     EXPECT_EQ(writesOf(next), (std::vector<std::wstring>{create, move}));
     EXPECT_TRUE(machine.isFile(kRequest));
     EXPECT_FALSE(machine.isFile(kRequest + L".part"));
+}
+
+// A second product built from the launcher asks its own application: the
+// request, and the folder made for it, lie under that product's data folder,
+// and nothing of the other product's appears.
+TEST_F(SecondStart, EachProductsRequestGoesToItsOwnDataFolder) {
+    const std::wstring roaming = L"C:\\Users\\u\\AppData\\Roaming";
+    const struct {
+        const ProductIdentity& product;
+        std::wstring request;
+        std::wstring untouched;
+    } cases[] = {
+        {kCorvane, roaming + L"\\.corvane\\system\\incoming.come-forward", roaming + L"\\.tinynotes"},
+        {kTinyNotes, roaming + L"\\.tinynotes\\system\\incoming.come-forward", roaming + L"\\.corvane"},
+    };
+    for (const auto& c : cases) {
+        for (const bool folderThere : {false, true}) {
+            layOut();
+            if (folderThere) machine.addDirectory(c.request.substr(0, c.request.rfind(L'\\')));
+            fake::FakePlatform& follower = process(L"");
+            EXPECT_EQ(runFollower(follower, c.product), 0) << c.product.dataFolder;
+            EXPECT_TRUE(machine.isFile(c.request)) << c.product.dataFolder << folderThere;
+            EXPECT_FALSE(machine.isFile(c.request + L".part")) << c.product.dataFolder;
+            EXPECT_FALSE(machine.isDirectory(c.untouched)) << c.product.dataFolder << folderThere;
+        }
+    }
 }
 
 // Each failure is silent and leaves the rest as it would be: the exit code,
