@@ -97,10 +97,7 @@ class TimedPlatform final : public corvane::Platform {
         return timed("SHGetSpecialFolderPathW", [&] { return real_.appDataFolder(); });
     }
     corvane::NamedMutexOpening createNamedMutex(const std::wstring& name) override {
-        return timed("CreateMutexW", [&] { return real_.createNamedMutex(name); });
-    }
-    std::unique_ptr<corvane::HeldObject> holdMutexOpenToAll(const std::wstring& name) override {
-        return timed("CreateMutexExW", [&] { return real_.holdMutexOpenToAll(name); });
+        return timed("CreateMutexExW", [&] { return real_.createNamedMutex(name); });
     }
     [[noreturn]] void exitProcess(corvane::ErrorCode code) override {
         std::fprintf(stderr, "launch_phases: the launch ended in a fatal error %u\n",

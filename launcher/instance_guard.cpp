@@ -13,7 +13,7 @@ std::wstring sessionMutexNameOf(const ProductIdentity& product) {
 }
 
 InstanceGuard::InstanceGuard(SystemServices& system, const ProductIdentity& product)
-    : machineWide_(system.holdMutexOpenToAll(machineWideMutexNameOf(product))),
+    : machineWide_(system.createNamedMutex(machineWideMutexNameOf(product)).mutex),
       session_(system.createNamedMutex(sessionMutexNameOf(product))) {}
 
 }  // namespace corvane

@@ -70,12 +70,12 @@ class SystemServices {
     virtual std::wstring systemErrorText(ErrorCode code) = 0;
     // The user's application-data folder, or nothing when it is not known.
     virtual std::optional<std::wstring> appDataFolder() = 0;
-    virtual NamedMutexOpening createNamedMutex(const std::wstring& name) = 0;
-    // Creates a mutex under the name that any user's process may open to see
-    // that it exists, or opens the existing one for that; it is held until the
-    // object is destroyed. Null when neither works: another kind of object
+    // Creates a mutex under the name, with an access list that lets any
+    // user's process open it for waiting (what seeing that it exists takes),
+    // or opens the existing one for that alone; it is held until the object
+    // is destroyed. No handle when neither works: another kind of object
     // holds the name, or the existing mutex keeps this user out.
-    virtual std::unique_ptr<HeldObject> holdMutexOpenToAll(const std::wstring& name) = 0;
+    virtual NamedMutexOpening createNamedMutex(const std::wstring& name) = 0;
     [[noreturn]] virtual void exitProcess(ErrorCode code) = 0;
 };
 

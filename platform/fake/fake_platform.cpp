@@ -284,18 +284,23 @@ namespace {
 
 class FakeMutex final : public HeldObject {
   public:
-    FakeMutex(std::map<std::wstring, int>& objects, std::wstring name)
-        : objects_(objects), name_(std::move(name)) {
-        ++objects_[name_];
+    FakeMutex(FakeMachine& machine, std::wstring name) : machine_(machine), name_(std::move(name)) {
+        ++machine_.namedObjects[name_];
     }
     ~FakeMutex() override {
-        if (--objects_[name_] == 0) objects_.erase(name_);
+        if (--machine_.namedObjects[name_] == 0) {
+            machine_.namedObjects.erase(name_);
+            machine_.accessLists.erase(name_);
+        }
     }
 
   private:
-    std::map<std::wstring, int>& objects_;
+    FakeMachine& machine_;
     std::wstring name_;
 };
+
+// What the Win32 layer writes: everyone may wait on the mutex, and nothing else.
+const wchar_t* const kEveryoneMaySynchronize = L"allow 0x00100000 S-1-1-0\n";
 
 }  // namespace
 
@@ -317,15 +322,12 @@ NamedMutexOpening FakePlatform::createNamedMutex(const std::wstring& givenName) 
         opening.error = threadLastError = kErrorAccessDenied;
         return opening;
     }
-    opening.error = machine_.namedObjects.count(name) != 0 ? kErrorAlreadyExists : 0;
-    opening.mutex = std::make_unique<FakeMutex>(machine_.namedObjects, name);
+    const bool exists = machine_.namedObjects.count(name) != 0;
+    opening.error = exists ? kErrorAlreadyExists : 0;
+    if (!exists) machine_.accessLists[name] = kEveryoneMaySynchronize;
+    opening.mutex = std::make_unique<FakeMutex>(machine_, name);
     threadLastError = opening.error;
     return opening;
-}
-
-// Who may open it is not modelled: this process sees the name as any other.
-std::unique_ptr<HeldObject> FakePlatform::holdMutexOpenToAll(const std::wstring& name) {
-    return std::move(createNamedMutex(name).mutex);
 }
 
 void FakePlatform::exitProcess(ErrorCode code) { throw ProcessExit{code}; }

@@ -43,6 +43,11 @@ class FakeMachine {
     // Mutexes of another user whose access rights keep this user out: creating
     // one of these names opens nothing and fails with access denied.
     std::set<std::wstring> lockedObjects;
+    // The access list each mutex of namedObjects was made with, one
+    // "allow <rights> <SID>" line per entry. A mutex that another process
+    // made with a list granting everyone SYNCHRONIZE (the launcher's, elevated
+    // or not) opens for any process that asks for no more.
+    std::map<std::wstring, std::wstring> accessLists;
 
     struct Node {
         std::wstring spelling;  // as created
@@ -118,7 +123,6 @@ class FakePlatform final : public Platform {
     std::wstring systemErrorText(ErrorCode code) override;
     std::optional<std::wstring> appDataFolder() override { return appData; }
     NamedMutexOpening createNamedMutex(const std::wstring& name) override;
-    std::unique_ptr<HeldObject> holdMutexOpenToAll(const std::wstring& name) override;
     [[noreturn]] void exitProcess(ErrorCode code) override;
 
     ProcessStart runAndWait(const std::wstring& program, const std::wstring& commandLine,

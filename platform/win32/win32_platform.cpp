@@ -121,15 +121,6 @@ std::optional<std::wstring> Win32Platform::appDataFolder() {
     return std::wstring(folder);
 }
 
-NamedMutexOpening Win32Platform::createNamedMutex(const std::wstring& name) {
-    HANDLE handle = ::CreateMutexW(nullptr, FALSE, name.c_str());
-    const ErrorCode error = ::GetLastError();
-    NamedMutexOpening opening;
-    opening.error = error;
-    if (handle != nullptr) opening.mutex = std::make_unique<Win32Mutex>(handle);
-    return opening;
-}
-
 namespace {
 
 // An access list that lets everyone (S-1-1-0) wait on the object, which is
@@ -145,15 +136,18 @@ struct EveryoneMaySynchronize {
 
 }  // namespace
 
-std::unique_ptr<HeldObject> Win32Platform::holdMutexOpenToAll(const std::wstring& name) {
+NamedMutexOpening Win32Platform::createNamedMutex(const std::wstring& name) {
     static EveryoneMaySynchronize everyone;
     SECURITY_DESCRIPTOR descriptor{SECURITY_DESCRIPTOR_REVISION, 0, SE_DACL_PRESENT,
                                    nullptr, nullptr, nullptr, &everyone.list};
     SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
-    // Asking for no more than the list grants opens the mutex of another user too.
+    // Asking for no more than the list grants opens the mutex whoever made
+    // it: another user, or this user's own launcher that ran elevated.
     HANDLE handle = ::CreateMutexExW(&attributes, name.c_str(), 0, SYNCHRONIZE);
-    if (handle == nullptr) return nullptr;
-    return std::make_unique<Win32Mutex>(handle);
+    NamedMutexOpening opening;
+    opening.error = ::GetLastError();
+    if (handle != nullptr) opening.mutex = std::make_unique<Win32Mutex>(handle);
+    return opening;
 }
 
 void Win32Platform::exitProcess(ErrorCode code) { ::ExitProcess(code); }

@@ -22,7 +22,6 @@ class Win32Platform final : public Platform {
     std::wstring systemErrorText(ErrorCode code) override;
     std::optional<std::wstring> appDataFolder() override;
     NamedMutexOpening createNamedMutex(const std::wstring& name) override;
-    std::unique_ptr<HeldObject> holdMutexOpenToAll(const std::wstring& name) override;
     [[noreturn]] void exitProcess(ErrorCode code) override;
 
     ProcessStart runAndWait(const std::wstring& program, const std::wstring& commandLine,

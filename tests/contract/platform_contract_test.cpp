@@ -1,5 +1,10 @@
 // What the launcher relies on of the platform layer. The same cases run
 // against the in-memory machine (native build) and the Win32 layer (Wine).
+//
+// Not here: a mutex whose access list keeps this user out. The launcher asks
+// for nothing but waiting, and Wine grants that on any mutex whatever its list
+// says, where Windows refuses with access denied; the unit tests cover what the
+// in-memory machine does for it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -230,14 +235,28 @@ TEST_F(PlatformContract, NamedMutexNamespacesAreApart) {
     EXPECT_EQ(again.error, kErrorAlreadyExists);
 }
 
-// A mutex that this user may not open is not opened: no handle, and access
-// denied rather than "already exists".
-TEST_F(PlatformContract, NamedMutexThatKeepsThisUserOutIsAccessDenied) {
-    const std::wstring name = sandbox->uniqueObjectName(L"corvane-contract-locked");
-    const auto locked = sandbox->holdLockedMutex(name);
+// Every launcher, elevated or not, makes its mutexes with one access list:
+// everyone may wait on them (which seeing that one exists takes) and do nothing
+// else, so that every user's setup and this user's unelevated launcher can open
+// them. Read back as the system keeps it, in both namespaces.
+TEST_F(PlatformContract, NamedMutexLetsEveryoneWaitOnItAndNothingElse) {
+    const std::wstring local = sandbox->uniqueObjectName(L"corvane-contract-list");
+    for (const std::wstring& name : {local, L"Global\\" + local.substr(6)}) {
+        const NamedMutexOpening opening = platform.createNamedMutex(name);
+        ASSERT_NE(opening.mutex, nullptr) << name;
+        EXPECT_EQ(sandbox->accessListOf(name), L"allow 0x00100000 S-1-1-0\n") << name;
+    }
+}
+
+// A launcher that ran elevated (the setup's "Run" after an elevated start)
+// left a mutex that this user's normal start must open all the same: it asks
+// for no more than waiting, and sees the other launcher.
+TEST_F(PlatformContract, NamedMutexLeftByAnElevatedLauncherOpensForWaiting) {
+    const std::wstring name = sandbox->uniqueObjectName(L"corvane-contract-elevated");
+    const auto left = sandbox->holdMutexLeftElevated(name);
     const NamedMutexOpening opening = platform.createNamedMutex(name);
-    EXPECT_EQ(opening.mutex, nullptr);
-    EXPECT_EQ(opening.error, kErrorAccessDenied);
+    EXPECT_NE(opening.mutex, nullptr);
+    EXPECT_EQ(opening.error, kErrorAlreadyExists);
 }
 
 // The heap is sized from the total, not from what is free at the moment (on a

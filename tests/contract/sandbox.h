@@ -28,9 +28,12 @@ public:
     virtual std::unique_ptr<HeldObject> holdOpenForWriting(const std::wstring& absolutePath) = 0;
     // An event under the name, until released.
     virtual std::unique_ptr<HeldObject> holdEvent(const std::wstring& name) = 0;
-    // A mutex under the name whose access rights let no one open it, as another
-    // user's mutex keeps this user out, until released.
-    virtual std::unique_ptr<HeldObject> holdLockedMutex(const std::wstring& name) = 0;
+    // A mutex under the name as a launcher that ran elevated leaves it: its
+    // access list lets everyone wait on it and nothing else, until released.
+    virtual std::unique_ptr<HeldObject> holdMutexLeftElevated(const std::wstring& name) = 0;
+    // The access list of the existing mutex under the name, as the system
+    // gives it back: one "allow <rights as 0x%08x> <SID>" line per entry.
+    virtual std::wstring accessListOf(const std::wstring& name) = 0;
     // The machine's total physical memory in bytes, as the system's 64-bit
     // memory query reports it.
     virtual std::uint64_t machineTotalMemory() = 0;

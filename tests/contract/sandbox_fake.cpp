@@ -21,6 +21,25 @@ private:
     std::wstring name_;
 };
 
+// Another process's handle on a mutex made with the given access list.
+class HeldMutex final : public HeldObject {
+public:
+    HeldMutex(fake::FakeMachine& machine, std::wstring name, std::wstring accessList)
+        : machine_(machine), name_(std::move(name)) {
+        if (machine_.namedObjects[name_]++ == 0) machine_.accessLists[name_] = std::move(accessList);
+    }
+    ~HeldMutex() override {
+        if (--machine_.namedObjects[name_] == 0) {
+            machine_.namedObjects.erase(name_);
+            machine_.accessLists.erase(name_);
+        }
+    }
+
+private:
+    fake::FakeMachine& machine_;
+    std::wstring name_;
+};
+
 class FakeSandbox final : public Sandbox {
 public:
     FakeSandbox() : platform_(machine_) {
@@ -48,8 +67,13 @@ public:
     std::unique_ptr<HeldObject> holdEvent(const std::wstring& name) override {
         return std::make_unique<HeldName>(machine_.otherObjects, platform_.resolvedObjectName(name));
     }
-    std::unique_ptr<HeldObject> holdLockedMutex(const std::wstring& name) override {
-        return std::make_unique<HeldName>(machine_.lockedObjects, platform_.resolvedObjectName(name));
+    std::unique_ptr<HeldObject> holdMutexLeftElevated(const std::wstring& name) override {
+        return std::make_unique<HeldMutex>(machine_, platform_.resolvedObjectName(name),
+                                           L"allow 0x00100000 S-1-1-0\n");
+    }
+    std::wstring accessListOf(const std::wstring& name) override {
+        const auto found = machine_.accessLists.find(platform_.resolvedObjectName(name));
+        return found == machine_.accessLists.end() ? L"cannot read: 2" : found->second;
     }
     std::uint64_t machineTotalMemory() override { return kMachineMemory; }
 

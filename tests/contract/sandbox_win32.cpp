@@ -70,8 +70,11 @@ public:
     std::unique_ptr<HeldObject> holdEvent(const std::wstring& name) override {
         return std::make_unique<HeldHandle>(::CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
     }
-    std::unique_ptr<HeldObject> holdLockedMutex(const std::wstring& name) override {
-        return std::make_unique<HeldHandle>(testing_support::createLockedMutex(name.c_str()));
+    std::unique_ptr<HeldObject> holdMutexLeftElevated(const std::wstring& name) override {
+        return std::make_unique<HeldHandle>(testing_support::createMutexLeftElevated(name.c_str()));
+    }
+    std::wstring accessListOf(const std::wstring& name) override {
+        return testing_support::accessListOf(name.c_str());
     }
     std::uint64_t machineTotalMemory() override {
         MEMORYSTATUSEX status{};

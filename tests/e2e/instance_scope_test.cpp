@@ -14,13 +14,18 @@
 namespace corvane::e2e {
 namespace {
 
+using testing_support::accessListOf;
 using testing_support::createLockedMutex;
+using testing_support::createMutexLeftElevated;
 using testing_support::removeTree;
 
 class InstanceScope : public WithDocuments {};
 
 // Wine runs one user, so another user's running launcher is played by a
-// program that holds what it would hold.
+// program that holds what it would hold. A mutex under the session's name that
+// keeps this user out is refused on Windows with access denied, which is no
+// launcher of this user's; Wine lets anyone wait on any mutex, so here the
+// squatter holds another kind of object under that name, which Wine refuses.
 TEST_F(InstanceScope, WhatAnotherUserHoldsDoesNotMakeAFollower) {
     struct Holder {
         const char* who;
@@ -31,8 +36,8 @@ TEST_F(InstanceScope, WhatAnotherUserHoldsDoesNotMakeAFollower) {
          [] { return ::CreateMutexW(nullptr, FALSE, kMachineWideMutexName); }},
         {"another user's launcher whose machine-wide mutex keeps this user out",
          [] { return HANDLE(createLockedMutex(kMachineWideMutexName)); }},
-        {"a squatter's mutex under the session's name that keeps this user out",
-         [] { return HANDLE(createLockedMutex(kSessionMutexName)); }},
+        {"a squatter's event under the session's name",
+         [] { return ::CreateEventW(nullptr, TRUE, FALSE, kSessionMutexName); }},
     };
     int round = 0;
     for (const Holder& holder : holders) {
@@ -64,6 +69,37 @@ TEST_F(InstanceScope, TheMachineWideNameLivesAsLongAsTheApplication) {
     }
     EXPECT_FALSE(namedMutexExists(kMachineWideMutexName));
     EXPECT_FALSE(namedMutexExists(kSessionMutexName));
+}
+
+// Both names carry the one access list that lets every user wait on them and
+// nothing more: another user's setup sees the machine-wide one, and this user's
+// unelevated start sees the session's one, also when this launcher ran elevated.
+// Wine keeps the list as written, so it is read back from the running launcher.
+TEST_F(InstanceScope, TheRunningLaunchersNamesLetEveryoneWaitAndNothingElse) {
+    RunningApplication application(installation);
+    ASSERT_TRUE(application.javaStarted());
+    for (const wchar_t* name : {kMachineWideMutexName, kSessionMutexName}) {
+        EXPECT_EQ(accessListOf(name), L"allow 0x00100000 S-1-1-0\n") << name;
+    }
+    EXPECT_EQ(application.close().exitCode, 0u);
+}
+
+// What a launcher that ran elevated leaves behind while its application runs (the
+// setup's "Run" after "Run as administrator"): both names, owned by the
+// administrators, that this user may only wait on. The user's next normal start
+// is a follower that hands its document over, not a second application.
+TEST_F(InstanceScope, AnElevatedLaunchersNamesMakeTheNextNormalStartAFollower) {
+    const HANDLE machineWide = HANDLE(createMutexLeftElevated(kMachineWideMutexName));
+    const HANDLE session = HANDLE(createMutexLeftElevated(kSessionMutexName));
+    ASSERT_NE(machineWide, nullptr);
+    ASSERT_NE(session, nullptr);
+    const RunOutcome outcome = installation.run(L"-I \"" + document(L"while-elevated.txt", "seen") + L"\"");
+    ::CloseHandle(session);
+    ::CloseHandle(machineWide);
+    EXPECT_EQ(outcome.exitCode, 0u);
+    EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
+    EXPECT_TRUE(installation.standInStarts().empty());
+    EXPECT_EQ(incomingBytes(L"while-elevated.txt"), "seen");
 }
 
 // A second product built from the launcher with an identity of its own
