@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -169,6 +170,68 @@ TEST_F(WithRealJava, TheApplicationReceivesEveryDocumentOnceAsItWasHandedOver) {
                                "d48ba3c036f00c5b8a1fe4de4167b83f35b72df930541d0d6611d5c786012a89"));
     EXPECT_TRUE(incomingNames().empty());
     EXPECT_TRUE(fileNames(incomingFolder() + L".claimed").empty());
+}
+
+// Explorer starts one launcher per selected document, all at once and in no particular
+// order: here a hundred while the application is not running yet, and a hundred more while
+// it runs. One launcher of the first hundred starts the application and waits on it; every
+// other one hands its document over and ends with 0 at once; the application receives each
+// document exactly once, and only one application starts.
+TEST_F(WithRealJava, AHundredDocumentsAtOnceReachOneApplicationOnceEach) {
+    constexpr size_t kAtOnce = 100;
+    writeBoot("-Dcorvane.report=received.txt -Dcorvane.expect=200 -Dcorvane.settle=200 "
+              "-Dcorvane.timeout=300");
+    std::vector<std::wstring> paths;
+    std::multiset<std::string> expected;
+    for (size_t i = 0; i < 2 * kAtOnce; ++i) {
+        wchar_t name[32];
+        std::swprintf(name, 32, L"document %03u.txt", unsigned(i));
+        paths.push_back(document(name, "one of a hundred\r\n"));
+        expected.insert(receivedDocument(std::string(name, name + std::wcslen(name)), 18,
+                                         "65310fbff89742caba18172b8b930a30343dd4997d834f7cad6e3ae7c727230d"));
+    }
+    const auto startAtOnce = [&](size_t first) {
+        std::vector<std::unique_ptr<RunningProgram>> wave;
+        for (size_t i = first; i < first + kAtOnce; ++i)
+            wave.push_back(std::make_unique<RunningProgram>(
+                installation.launcher(), L"-I \"" + paths[i] + L"\"", installation.root()));
+        return wave;
+    };
+    const auto expectHandedOverAndEnded = [](RunningProgram& follower) {
+        const RunOutcome outcome = follower.finish();
+        EXPECT_FALSE(outcome.timedOut);
+        EXPECT_EQ(outcome.exitCode, 0u) << describe(outcome);
+        EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
+    };
+
+    std::vector<std::unique_ptr<RunningProgram>> beforeJava = startAtOnce(0);
+    ASSERT_EQ(awaitDocuments(kAtOnce).values("document").size(), kAtOnce);
+    // All but the one that waits on the application end once their document is handed over.
+    std::vector<size_t> running;
+    for (int waited = 0;; waited += 50) {
+        running.clear();
+        for (size_t i = 0; i < beforeJava.size(); ++i)
+            if (::WaitForSingleObject(beforeJava[i]->handle(), 0) != WAIT_OBJECT_0) running.push_back(i);
+        if (running.size() <= 1 || waited >= 60000) break;
+        ::Sleep(50);
+    }
+    ASSERT_EQ(running.size(), 1u) << "launchers still running besides the application's";
+    for (size_t i = 0; i < beforeJava.size(); ++i)
+        if (i != running[0]) expectHandedOverAndEnded(*beforeJava[i]);
+
+    std::vector<std::unique_ptr<RunningProgram>> whileRunning = startAtOnce(kAtOnce);
+    for (auto& follower : whileRunning) expectHandedOverAndEnded(*follower);
+    ASSERT_EQ(awaitDocuments(2 * kAtOnce).values("document").size(), 2 * kAtOnce);
+
+    const RunOutcome ending = beforeJava[running[0]]->finish(120000);
+    EXPECT_FALSE(ending.timedOut);
+    EXPECT_EQ(ending.exitCode, 0u) << describe(ending);
+    const ApplicationReport report = this->report();
+    EXPECT_EQ(report.count("started"), 1u) << "more than one application started";
+    EXPECT_EQ(report.lastLine(), "ended=200");
+    const std::vector<std::string> received = report.values("document");
+    EXPECT_EQ(std::multiset<std::string>(received.begin(), received.end()), expected);
+    EXPECT_TRUE(incomingNames().empty());
 }
 
 TEST_F(WithRealJava, TheJvmTookTheCommandLineTheLauncherBuilt) {
