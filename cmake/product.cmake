@@ -110,3 +110,23 @@ if(NOT CORVANE_DOCUMENT_CLASS MATCHES "^[A-Za-z]")
   set(CORVANE_DOCUMENT_CLASS "Application${guid_start}${CORVANE_DOCUMENT_CLASS}")
 endif()
 set(CORVANE_DOCUMENT_CLASS "${CORVANE_DOCUMENT_CLASS}.Document")
+
+# The setup's file name: the product's name in small ASCII letters and digits, words joined
+# by '-' (Corvane: corvane-setup.exe, Tiny Notes: tiny-notes-setup.exe). The winget
+# manifest's download address ends in it.
+string(TOLOWER "${CORVANE_PRODUCT_NAME}" setup_stem)
+string(REGEX REPLACE "[^a-z0-9]+" "-" setup_stem "${setup_stem}")
+string(REGEX REPLACE "^-+|-+$" "" setup_stem "${setup_stem}")
+if(setup_stem STREQUAL "")
+  string(SUBSTRING "${CORVANE_INSTANCE_GUID}" 0 8 guid_start)
+  string(TOLOWER "application-${guid_start}" setup_stem)
+endif()
+corvane_product_value(CORVANE_SETUP_FILE "${setup_stem}-setup.exe")
+if(NOT CORVANE_SETUP_FILE MATCHES "^[A-Za-z0-9._-]+\\.exe$")
+  message(FATAL_ERROR "CORVANE_SETUP_FILE must be a file name of ASCII letters, digits, '.', '_' "
+                      "and '-' ending in .exe: ${CORVANE_SETUP_FILE}")
+endif()
+
+# What the winget manifest says of the product: its licence and a line that describes it.
+corvane_product_value(CORVANE_LICENSE "Proprietary")
+corvane_product_value(CORVANE_SHORT_DESCRIPTION "${CORVANE_PRODUCT_NAME}, a Java desktop application for Windows")

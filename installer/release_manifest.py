@@ -6,6 +6,8 @@ bill of materials in CycloneDX 1.5 JSON (corvane.cdx.json).
         --setup FILE --launcher FILE [--packed-launcher FILE] --jar FILE...
         --uninstaller FILE [--runtime FOLDER] [--commit ID]
         --compiler PATH --makensis PATH --tool PATH...
+        [--product NAME --publisher NAME] [--source FOLDER]
+        [--input OPTION=PATH...] [--option OPTION=VALUE...]
 
 build-files.sha256 lists every file given, by its path relative to FOLDER, so
 that `sha256sum -c build-files.sha256` checks them there: the build's own list,
@@ -16,6 +18,12 @@ uninstaller; the Java runtime with its vendor and version from its release file
 and a hash of its files) and the tools that built them, each with the
 version of the Debian package that holds it. Its time is --epoch: the same
 build writes the same bytes.
+
+What a rebuild needs is recorded on the top component, which names the product: the
+commit, whether the source tree (--source, a git clone) had uncommitted changes, and
+each of the shipper's inputs and options as package.sh takes them: an input file or
+folder (--app, --icon, ...) by its SHA-256 (a folder's as for the runtime), an option by
+its value. No path goes in: the same inputs elsewhere give the same bill.
 """
 
 import argparse
@@ -112,6 +120,49 @@ def folder_sha256(folder):
     return hashlib.sha256("".join(lines).encode("utf-8")).hexdigest()
 
 
+def uncommitted_changes(source):
+    """The paths that git reports as changed or new in the source tree, sorted; None when
+    it is no git clone."""
+    status = subprocess.run(["git", "-C", str(source), "status", "--porcelain", "-z", "--untracked-files=normal"],
+                            capture_output=True)
+    if status.returncode != 0:
+        return None
+    entries = [entry for entry in status.stdout.decode("utf-8", "replace").split("\0") if entry]
+    return sorted(entry[3:] for entry in entries if len(entry) > 3)
+
+
+def input_sha256(path):
+    given = Path(path)
+    return folder_sha256(given) if given.is_dir() else sha256(given)
+
+
+def rebuild_properties(arguments):
+    """What the top component records for a rebuild, in a fixed order."""
+    properties = []
+    if arguments.commit:
+        properties.append({"name": "corvane:commit", "value": arguments.commit})
+    if arguments.source:
+        changed = uncommitted_changes(arguments.source)
+        if changed is None:
+            state = "not a git clone"
+        elif changed:
+            state = "uncommitted changes: " + ", ".join(changed)
+            print("release_manifest.py: warning: the source tree has uncommitted changes "
+                  f"({', '.join(changed)}): the commit named in the bill does not rebuild this release",
+                  file=sys.stderr)
+        else:
+            state = "committed"
+        properties.append({"name": "corvane:source-tree", "value": state})
+    properties.append({"name": "corvane:setup-file", "value": Path(arguments.setup).name})
+    for given in arguments.input:
+        option, _, path = given.partition("=")
+        properties.append({"name": f"corvane:input {option}", "value": "sha256:" + input_sha256(path)})
+    for given in arguments.option:
+        option, _, value = given.partition("=")
+        properties.append({"name": f"corvane:option {option}", "value": value})
+    return properties
+
+
 def file_component(component_type, reference, path, description):
     return {"type": component_type, "bom-ref": reference, "name": Path(path).name,
             "description": description, "hashes": [{"alg": "SHA-256", "content": sha256(path)}]}
@@ -163,11 +214,17 @@ def bill(arguments):
         runtime["properties"] = properties
         components.append(runtime)
 
-    setup = file_component("application", "setup", arguments.setup, "the Corvane setup")
+    setup = file_component("application", "setup", arguments.setup, f"the {arguments.product or 'Corvane'} setup")
+    if arguments.product:
+        setup["name"] = arguments.product
+    if arguments.publisher:
+        setup["publisher"] = arguments.publisher
     setup["version"] = arguments.version
     setup["components"] = [package_component("library", stubs, packages[stubs],
                                               "NSIS's code in the setup and the uninstaller")]
-    if arguments.commit:
+    if arguments.product or arguments.source or arguments.input or arguments.option:
+        setup["properties"] = rebuild_properties(arguments)
+    elif arguments.commit:
         setup["properties"] = [{"name": "corvane:commit", "value": arguments.commit}]
 
     time = datetime.fromtimestamp(arguments.epoch, timezone.utc)
@@ -210,6 +267,11 @@ def main(argv):
     parser.add_argument("--compiler", required=True)
     parser.add_argument("--makensis", required=True)
     parser.add_argument("--tool", action="append", default=[])
+    parser.add_argument("--product")
+    parser.add_argument("--publisher")
+    parser.add_argument("--source")
+    parser.add_argument("--input", action="append", default=[])
+    parser.add_argument("--option", action="append", default=[])
     arguments = parser.parse_args(argv)
     if arguments.jar_list:
         arguments.jar += Path(arguments.jar_list).read_text(encoding="utf-8").splitlines()

@@ -5,6 +5,7 @@ repository.
 
     winget_manifest.py --setup FILE --folder FOLDER --product NAME --publisher NAME
         --version VERSION --product-url URL [--installer-url URL]
+        [--license TEXT] [--short-description TEXT]
 
 The installer manifest has one entry per scope (the setup's /CurrentUser and
 /AllUsers), the setup's SHA-256, its exit codes, and the entry the setup writes
@@ -20,13 +21,14 @@ import sys
 from pathlib import Path
 
 MANIFEST_VERSION = "1.6.0"
-PLACEHOLDER_URL = "https://example.com/replace-with-the-download-url/corvane-setup.exe"
+PLACEHOLDER_FOLDER = "https://example.com/replace-with-the-download-url/"
 
 # The setup's own exit codes (installer/corvane.nsi).
 RETURN_CODES = [(1, "cancelledByUser"), (3, "custom"), (4, "packageInUse"), (5, "invalidParameter")]
-# winget runs the user's entry without administrator rights; the machine's entry asks
-# for them itself (the setup starts itself again with them).
-SCOPES = [("user", "/CurrentUser", "elevationProhibited"), ("machine", "/AllUsers", "elevatesSelf")]
+# The machine's entry asks for administrator rights itself (the setup starts itself again
+# with them). The user's entry states no requirement: the setup installs for the user also
+# when it is started elevated, and an elevated winget refuses an entry that prohibits it.
+SCOPES = [("user", "/CurrentUser", None), ("machine", "/AllUsers", "elevatesSelf")]
 
 
 def identifier_part(name):
@@ -48,7 +50,7 @@ def header(kind, identifier, version):
 def installer_manifest(arguments, identifier, digest):
     lines = [header("installer", identifier, arguments.version),
              "InstallerType: nullsoft\n",
-             "InstallModes:\n- interactive\n- silent\n",
+             "InstallModes:\n- interactive\n- silent\n- silentWithProgress\n",
              "UpgradeBehavior: install\n",
              "ExpectedReturnCodes:\n"]
     for code, response in RETURN_CODES:
@@ -59,9 +61,10 @@ def installer_manifest(arguments, identifier, digest):
         lines.append(f"- Architecture: x64\n"
                      f"  Scope: {scope}\n"
                      f"  InstallerUrl: {quoted(arguments.installer_url)}\n"
-                     f"  InstallerSha256: {digest}\n"
-                     f"  ElevationRequirement: {elevation}\n"
-                     f"  InstallerSwitches:\n"
+                     f"  InstallerSha256: {digest}\n")
+        if elevation:
+            lines.append(f"  ElevationRequirement: {elevation}\n")
+        lines.append(f"  InstallerSwitches:\n"
                      f"    Silent: /S {option}\n"
                      f"    SilentWithProgress: /S {option}\n"
                      f"    Interactive: {option}\n"
@@ -81,8 +84,8 @@ def locale_manifest(arguments, identifier):
             f"Publisher: {quoted(arguments.publisher)}\n"
             f"PackageName: {quoted(arguments.product)}\n"
             f"PackageUrl: {quoted(arguments.product_url)}\n"
-            f"License: Proprietary\n"
-            f"ShortDescription: {quoted(arguments.product + ', a Java desktop application for Windows')}\n"
+            f"License: {quoted(arguments.license)}\n"
+            f"ShortDescription: {quoted(arguments.short_description or arguments.product + ', a Java desktop application for Windows')}\n"
             f"ManifestType: defaultLocale\nManifestVersion: {MANIFEST_VERSION}\n")
 
 
@@ -96,10 +99,14 @@ def main(argv):
     for option in ("--setup", "--folder", "--product", "--publisher", "--version", "--product-url"):
         parser.add_argument(option, required=True)
     parser.add_argument("--installer-url", default="")
+    parser.add_argument("--license", default="Proprietary")
+    parser.add_argument("--short-description", default="",
+                        help="default: '<product>, a Java desktop application for Windows'")
     arguments = parser.parse_args(argv)
     if not arguments.installer_url:
-        arguments.installer_url = PLACEHOLDER_URL
-        print(f"winget_manifest.py: warning: no --installer-url; the manifest names {PLACEHOLDER_URL}, "
+        # The placeholder ends in the setup's own file name, as the real address will.
+        arguments.installer_url = PLACEHOLDER_FOLDER + Path(arguments.setup).name
+        print(f"winget_manifest.py: warning: no --installer-url; the manifest names {arguments.installer_url}, "
               "replace it with the setup's download address before submitting", file=sys.stderr)
     identifier = f"{identifier_part(arguments.publisher)}.{identifier_part(arguments.product)}"
     digest = hashlib.sha256(Path(arguments.setup).read_bytes()).hexdigest().upper()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the setup program for shipping, in a build tree of its own:
-# build/package/corvane-setup.exe.
+# build/package/<name>-setup.exe, named after the product (corvane-setup.exe for Corvane).
 #
 #   scripts/package.sh [--app FOLDER] [--main-class CLASS] [--icon PNG] [--setup-image PNG]
 #                      [--splash IMAGE]
@@ -8,7 +8,7 @@
 #                      [--java-options "OPTIONS"]
 #                      [--certificate CERT.pem --key KEY.pem [--password-file FILE]
 #                       [--timestamp URL] | --signatures FOLDER [--ca-file CA.pem]]
-#                      [--installer-url URL]
+#                      [--installer-url URL] [--build-folder FOLDER]
 #
 #   --app            the application's jars: one of them holds the main class
 #                    (CORVANE_MAIN_CLASS); a classpath.txt in FOLDER lists
@@ -54,20 +54,23 @@
 #                    does not trust it
 #   --installer-url  where the setup will be downloaded from, for its winget
 #                    manifest (without it, a placeholder and a warning)
+#   --build-folder   the build tree (default: build/package)
 #
-# Beside the setup go the bill of materials corvane.cdx.json, the winget manifest in
+# Beside the setup go the bill of materials corvane.cdx.json (with what a rebuild needs:
+# the commit, each input's hash and each option; a warning when the sources have
+# uncommitted changes, which the commit would not rebuild), the winget manifest in
 # winget/, the build's list of what it packed (build-files.sha256) and, when signed,
 # the signatures in signatures/; the library's Maven artifact in maven-repository/.
 # What is published (the setup, the signatures, the bill and the manifest, with their
-# SHA256SUMS) is gathered in build/package/release.
+# SHA256SUMS) is gathered in release/ of the build folder.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
 
-usage() { sed -n '2,62s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+usage() { sed -n '2,66s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 absolute() { [ -z "$1" ] || realpath -e "$1"; }
 
-app="" runtime_bridge="" splash="" java_options="" main_class="" icon="" setup_image="" runtime="" training_option="" certificate="" key="" password_file="" timestamp="" signatures="" ca_file="" installer_url=""
+build="$repo_root/build/package" app="" runtime_bridge="" splash="" java_options="" main_class="" icon="" setup_image="" runtime="" training_option="" certificate="" key="" password_file="" timestamp="" signatures="" ca_file="" installer_url=""
 while [ $# -gt 0 ]; do
     [ $# -ge 2 ] || usage
     case $1 in
@@ -87,6 +90,7 @@ while [ $# -gt 0 ]; do
         --signatures) signatures=$(absolute "$2") ;;
         --ca-file) ca_file=$(absolute "$2") ;;
         --installer-url) installer_url=$2 ;;
+        --build-folder) build=$(realpath -m "$2") ;;
         *) usage ;;
     esac
     shift 2
@@ -118,7 +122,12 @@ fi
 
 ensure_packages "${build_packages[@]}" "${windows_packages[@]}"
 
-build="$repo_root/build/package"
+changed=$(git status --porcelain --untracked-files=normal 2>/dev/null || true)
+if [ -n "$changed" ]; then
+    echo "package.sh: warning: uncommitted changes; commit them first, so that the commit" \
+         "named in the bill of materials rebuilds this release:" >&2
+    printf '%s\n' "$changed" | sed 's/^/    /' >&2
+fi
 # A product value given here goes onto CMake's command line; one not given is taken out
 # of the tree's cache, so that cmake/product.cmake's holds again.
 product_values=()
@@ -138,7 +147,7 @@ cmake -S . -B "$build" "${product_values[@]}" --toolchain "$repo_root/cmake/ming
     -DCORVANE_INSTALLER_URL="$installer_url" >/dev/null
 cmake --build "$build" -j2 --target corvane_installer corvane_incoming_maven
 
-setup="$build/corvane-setup.exe"
+setup="$build/$(cat "$build/setup-file.txt")"
 echo "$setup: $(stat -c %s "$setup") bytes"
 echo "  application: ${app:-the sample application}"
 echo "  icon:        ${icon:-as cmake/product.cmake sets it}"
@@ -177,10 +186,14 @@ cmake --build "$build" -j2 --target corvane_release_manifest >/dev/null
 rm -rf "$build/signatures"
 if [ -n "$certificate" ]; then
     sh installer/extract_signatures.sh "$build/installer/corvane_installer" "$setup" "$build/signatures"
+elif [ -n "$signatures" ]; then
+    # Attached, so they fit what was built here: a rebuilt release publishes them as the
+    # original did.
+    cp -r "$signatures" "$build/signatures"
 fi
 echo "  contents:    $build/build-files.sha256, $build/corvane.cdx.json"
 echo "  library:     $(find "$build/maven-repository" -name '*.pom' -printf '%h\n'), the Maven artifact"
-[ -z "$certificate" ] || echo "  signatures:  $build/signatures"
+[ ! -d "$build/signatures" ] || echo "  signatures:  $build/signatures"
 echo "  winget:      $build/winget"
 if [ -z "$installer_url" ]; then
     echo "package.sh: warning: no --installer-url: the winget manifest names a placeholder" \

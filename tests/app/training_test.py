@@ -4,6 +4,9 @@ looks at the setup meanwhile, does not see it; it ends by itself with exit code 
 few seconds, takes no document and leaves nothing behind; and an archive recorded from it
 holds the classes of the window, of its painting and of the library.
 
+On a desktop of its own (another Xvfb with a window manager), a training start leaves the
+keyboard focus with the window that held it, as the setup's page does meanwhile.
+
 Usage: training_test.py <java> <corvane-app.jar> <corvane-incoming.jar> <scratch folder>
 """
 import os
@@ -35,6 +38,71 @@ class Checks:
 def files_under(folder):
     return sorted(os.path.relpath(os.path.join(parent, name), folder)
                   for parent, folders, names in os.walk(folder) for name in names + folders)
+
+
+def focused(environment):
+    return subprocess.run(["xdotool", "getwindowfocus"], env=environment, capture_output=True,
+                          text=True).stdout.strip()
+
+
+def focus_stays(checks, command, environment):
+    """Starts another Xvfb and openbox, maps a window that takes the focus (the setup's page),
+    runs the training start there and reads the focused window while it shows and after."""
+    from Xlib import X, display
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
+                               "-screen", "0", "1024x768x24"], pass_fds=[write_end],
+                              stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        number += os.read(read_end, 16)
+    os.close(read_end)
+    desktop = dict(environment, DISPLAY=":" + number.decode().strip())
+    manager = subprocess.Popen(["openbox", "--sm-disable"], env=desktop,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    connection = display.Display(desktop["DISPLAY"])
+    try:
+        screen = connection.screen()
+        # The manager is ready once it owns the screen's selection.
+        selection = connection.intern_atom("WM_S0")
+        deadline = time.monotonic() + 30
+        while connection.get_selection_owner(selection) == X.NONE and time.monotonic() < deadline:
+            time.sleep(0.05)
+        page = screen.root.create_window(100, 100, 400, 300, 0, screen.root_depth)
+        page.set_wm_name("setup page")
+        page.map()
+        connection.sync()
+        deadline = time.monotonic() + 30
+        while page.get_attributes().map_state != X.IsViewable and time.monotonic() < deadline:
+            time.sleep(0.05)
+        while focused(desktop) != str(page.id) and time.monotonic() < deadline:
+            page.set_input_focus(X.RevertToParent, X.CurrentTime)
+            connection.sync()
+            time.sleep(0.05)
+        checks.expect(focused(desktop) == str(page.id), "the setup's page never got the focus")
+        # The focus read all along the run, so that a moment's theft shows too.
+        run = subprocess.Popen(command, env=desktop, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        focus_seen, shown = set(), False
+        while run.poll() is None:
+            focus_seen.add(connection.get_input_focus().focus.id)
+            shown = shown or subprocess.run(["xdotool", "search", "--name", "^Corvane$"], env=desktop,
+                                            capture_output=True).returncode == 0
+            time.sleep(0.01)
+        output = run.communicate(timeout=120)[0].decode(errors="replace")
+        checks.expect(run.returncode == 0 and shown,
+                      f"with a window manager: exit code {run.returncode}, "
+                      f"window {'shown' if shown else 'never shown'}\n{output}")
+        checks.expect(focus_seen == {page.id},
+                      f"the focus was on {sorted(focus_seen)} while it ran, not only the setup's page {page.id}")
+        checks.expect(focused(desktop) == str(page.id),
+                      f"the focus after it was on {focused(desktop)}, not the setup's page {page.id}")
+    finally:
+        connection.close()
+        manager.terminate()
+        manager.wait()
+        server.terminate()
+        server.wait()
 
 
 def main():
@@ -92,6 +160,9 @@ def main():
                       f"{name}: the user's folder changed: {files_under(app_data)}")
 
     watch.close()
+    focus_stays(checks, [java, "-Dcorvane.training=true", f"-Djava.io.tmpdir={temp}",
+                         "-classpath", f"{app_jar}:{incoming_jar}", "com.qel.corvane.Corvane"],
+                environment)
     checks.expect(os.path.getsize(archive) > 0, "the recording wrote no archive")
     with open(class_log, encoding="utf-8") as lines:
         sources = {}

@@ -32,7 +32,7 @@ const std::wstring kMainClass = L"org.tiny.notes.TinyNotes";
 const std::uint32_t kTeal = 0x008080;
 const std::uint32_t kNote = 0xFFDD57;
 
-std::wstring otherSetup() { return e2e::buildDirectory() + L"\\other-product\\corvane-setup.exe"; }
+std::wstring otherSetup() { return e2e::buildDirectory() + L"\\other-product\\tiny-notes-setup.exe"; }
 std::wstring testsDirectory() { return e2e::buildDirectory() + L"\\tests\\installer"; }
 std::wstring shortcutPath() { return allUsersProgramsFolder() + L"\\Tiny Notes.lnk"; }
 

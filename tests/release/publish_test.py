@@ -27,6 +27,10 @@ class Publish(unittest.TestCase):
             (build / name).parent.mkdir(parents=True, exist_ok=True)
             (build / name).write_text(content)
         self.release = Path(scratch.name, "download")
+        # An earlier build's release in the same folder: none of it may stay.
+        for stale in ("corvane-setup-1.0.exe", "signatures/old.p7s", "winget/Corvane.Corvane.locale.de-DE.yaml"):
+            (self.release / stale).parent.mkdir(parents=True, exist_ok=True)
+            (self.release / stale).write_text("an earlier build's")
         subprocess.run([sys.executable, str(PUBLISH), "--output", str(self.release),
                         *(str(build / name) for name in ("corvane-setup.exe", "signatures", "corvane.cdx.json", "winget"))],
                        check=True)

@@ -17,12 +17,13 @@ WRITER = Path(__file__).resolve().parents[2] / "installer" / "winget_manifest.py
 SETUP_SHA256 = "ABD9F19BE9A29F1AE6BB711157CA4B014F60032FFEFFBB00A81D15A98AA6AC81"
 
 
-def write_manifest(folder, installer_url=None):
-    setup = Path(folder) / "corvane-setup.exe"
+def write_manifest(folder, installer_url=None, product="Corvane", publisher="Corvane", setup_name="corvane-setup.exe",
+                   version="2.0.0.0", extra=()):
+    setup = Path(folder) / setup_name
     setup.write_bytes(b"stand-in setup\n")
     arguments = [sys.executable, str(WRITER), "--setup", str(setup), "--folder", str(Path(folder) / "winget"),
-                 "--product", "Corvane", "--publisher", "Corvane", "--version", "2.0.0.0",
-                 "--product-url", "https://corvane.example.com/"]
+                 "--product", product, "--publisher", publisher, "--version", version,
+                 "--product-url", "https://corvane.example.com/", *extra]
     if installer_url:
         arguments += ["--installer-url", installer_url]
     run = subprocess.run(arguments, capture_output=True, text=True, check=True)
@@ -47,18 +48,28 @@ class WingetManifest(unittest.TestCase):
         self.assertEqual((manifest["InstallerType"], manifest["ProductCode"]), ("nullsoft", "Corvane"))
         entry = {"DisplayName": "Corvane", "Publisher": "Corvane", "DisplayVersion": "2.0.0.0", "ProductCode": "Corvane"}
         expected = [
-            ("user", "elevationProhibited", {"Silent": "/S /CurrentUser", "SilentWithProgress": "/S /CurrentUser",
+            ("user", None, {"Silent": "/S /CurrentUser", "SilentWithProgress": "/S /CurrentUser",
                                              "Interactive": "/CurrentUser", "InstallLocation": "/D=<INSTALLPATH>"}),
             ("machine", "elevatesSelf", {"Silent": "/S /AllUsers", "SilentWithProgress": "/S /AllUsers",
                                          "Interactive": "/AllUsers", "InstallLocation": "/D=<INSTALLPATH>"}),
         ]
+        # The user's entry states no elevation: the setup installs for the user also when it is
+        # started elevated, and an elevated winget refuses an entry that prohibits elevation.
         for installer, (scope, elevation, switches) in zip(manifest["Installers"], expected, strict=True):
             with self.subTest(scope):
-                self.assertEqual(installer, {
-                    "Architecture": "x64", "Scope": scope,
-                    "InstallerUrl": "https://downloads.corvane.example.com/2.0.0.0/corvane-setup.exe",
-                    "InstallerSha256": SETUP_SHA256, "ElevationRequirement": elevation,
-                    "InstallerSwitches": switches, "AppsAndFeaturesEntries": [entry]})
+                wanted = {"Architecture": "x64", "Scope": scope,
+                          "InstallerUrl": "https://downloads.corvane.example.com/2.0.0.0/corvane-setup.exe",
+                          "InstallerSha256": SETUP_SHA256,
+                          "InstallerSwitches": switches, "AppsAndFeaturesEntries": [entry]}
+                if elevation:
+                    wanted["ElevationRequirement"] = elevation
+                self.assertEqual(installer, wanted)
+        self.assertEqual(manifest["InstallModes"], ["interactive", "silent", "silentWithProgress"])
+
+    def test_the_default_licence_and_description(self):
+        locale = self.manifests["Corvane.Corvane.locale.en-US.yaml"]
+        self.assertEqual((locale["License"], locale["ShortDescription"]),
+                         ("Proprietary", "Corvane, a Java desktop application for Windows"))
 
     def test_the_setup_s_own_exit_codes(self):
         codes = self.manifests["Corvane.Corvane.installer.yaml"]["ExpectedReturnCodes"]
@@ -66,12 +77,38 @@ class WingetManifest(unittest.TestCase):
                          [(1, "cancelledByUser"), (3, "custom"), (4, "packageInUse"), (5, "invalidParameter")])
 
     def test_without_an_installer_url_a_placeholder_and_a_warning(self):
+        for setup_name in ("corvane-setup.exe", "tiny-notes-setup.exe"):
+            with self.subTest(setup_name), tempfile.TemporaryDirectory() as folder:
+                manifests, warning = write_manifest(folder, setup_name=setup_name)
+                urls = {i["InstallerUrl"] for i in manifests["Corvane.Corvane.installer.yaml"]["Installers"]}
+                self.assertEqual(urls, {f"https://example.com/replace-with-the-download-url/{setup_name}"})
+                self.assertIn("warning: no --installer-url", warning)
+                self.assertEqual(problems(manifests), [])
+
+    def test_a_shipper_s_names_with_an_apostrophe_licence_and_description(self):
         with tempfile.TemporaryDirectory() as folder:
-            manifests, warning = write_manifest(folder)
-        urls = {i["InstallerUrl"] for i in manifests["Corvane.Corvane.installer.yaml"]["Installers"]}
-        self.assertEqual(urls, {"https://example.com/replace-with-the-download-url/corvane-setup.exe"})
-        self.assertIn("warning: no --installer-url", warning)
+            manifests, _ = write_manifest(
+                folder, "https://bob.example.com/bob-s-notes-setup.exe", product="Bob's Notes",
+                publisher="Bob's 'Tools'", setup_name="bob-s-notes-setup.exe",
+                extra=["--license", "Bob's licence", "--short-description", "Notes, as Bob's 'own'"])
+        self.assertEqual(sorted(manifests), ["Bob's'Tools'.Bob'sNotes.installer.yaml",
+                                             "Bob's'Tools'.Bob'sNotes.locale.en-US.yaml", "Bob's'Tools'.Bob'sNotes.yaml"])
         self.assertEqual(problems(manifests), [])
+        installer = manifests["Bob's'Tools'.Bob'sNotes.installer.yaml"]
+        self.assertEqual(installer["Installers"][0]["AppsAndFeaturesEntries"],
+                         [{"DisplayName": "Bob's Notes", "Publisher": "Bob's 'Tools'", "DisplayVersion": "2.0.0.0",
+                           "ProductCode": "Bob's Notes"}])
+        locale = manifests["Bob's'Tools'.Bob'sNotes.locale.en-US.yaml"]
+        self.assertEqual((locale["PackageName"], locale["Publisher"], locale["License"], locale["ShortDescription"]),
+                         ("Bob's Notes", "Bob's 'Tools'", "Bob's licence", "Notes, as Bob's 'own'"))
+
+    def test_a_second_run_into_the_folder_leaves_only_its_own_files(self):
+        with tempfile.TemporaryDirectory() as folder:
+            write_manifest(folder, product="Tiny Notes", version="1.0.0.0")
+            manifests, _ = write_manifest(folder, version="2.0.0.0")
+        self.assertEqual(sorted(manifests),
+                         ["Corvane.Corvane.installer.yaml", "Corvane.Corvane.locale.en-US.yaml", "Corvane.Corvane.yaml"])
+        self.assertEqual({m["PackageVersion"] for m in manifests.values()}, {"2.0.0.0"})
 
 
 INSTALLER = "Corvane.Corvane.installer.yaml"

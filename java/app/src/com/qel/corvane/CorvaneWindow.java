@@ -136,10 +136,18 @@ final class CorvaneWindow {
 
     /** An x at which a window this wide ends left of every screen, with a margin for its shadow. */
     private static int leftOfEveryScreen(int width) {
-        int left = 0;
+        List<Rectangle> screens = new ArrayList<>();
         for (GraphicsDevice screen :
                 GraphicsEnvironment.getLocalGraphicsEnvironment().getScreenDevices()) {
-            Rectangle bounds = screen.getDefaultConfiguration().getBounds();
+            screens.add(screen.getDefaultConfiguration().getBounds());
+        }
+        return leftOf(screens, width);
+    }
+
+    /** The x at which a window this wide ends 100 pixels left of the leftmost screen. */
+    static int leftOf(List<Rectangle> screens, int width) {
+        int left = 0;
+        for (Rectangle bounds : screens) {
             left = Math.min(left, bounds.x);
         }
         return left - width - 100;

@@ -271,6 +271,35 @@ class ComeForwardTest extends WithFolders {
     }
 
     @Test
+    void aRequestThatAnotherTookFirstIsNotReported() throws Exception {
+        // Another process (a second instance of the application) removes the request
+        // between this one's look and its removal: the removal reports nothing removed.
+        AtomicBoolean takenElsewhere = new AtomicBoolean(true);
+        Files.createDirectories(folders.incoming);
+        folders.start(
+                folders.settings()
+                        .withRemoval(
+                                file -> {
+                                    if (file.equals(folders.request) && takenElsewhere.get()) {
+                                        Files.delete(file);
+                                        return false;
+                                    }
+                                    return Files.deleteIfExists(file);
+                                }));
+        folders.awaitFirstPass();
+
+        folders.requestComeForward();
+        folders.awaitFreshPass();
+        folders.awaitFreshPass();
+        assertEquals(List.of(), folders.recorder.calls(), "reported a request another took");
+
+        takenElsewhere.set(false);
+        folders.requestComeForward();
+        assertEquals(List.of(COME_FORWARD), folders.recorder.awaitReceived(1));
+        assertFalse(Files.exists(folders.request));
+    }
+
+    @Test
     void anApplicationThatIgnoresRequestsLosesNothing() throws Exception {
         folders.write("before.txt", "waiting at start");
         folders.requestComeForward();
