@@ -151,13 +151,25 @@ FunctionEnd
     !endif
 !macroend
 
-; $R0 a key under the scope's root, deleted only when it holds neither keys nor values
-; (NSIS's DeleteRegKey /ifempty looks at keys only).
+; $R0 a key under the scope's root, deleted only when it holds neither keys nor values:
+; NSIS's DeleteRegKey /ifempty looks at keys only, and so does Wine's SHDeleteEmptyKey.
 Function un.DeleteKeyIfEmpty
     ${If} $InstallScope == "user"
-        System::Call 'shlwapi::SHDeleteEmptyKeyW(p 0x80000001, w r10)'
+        StrCpy $5 0x80000001  ; HKEY_CURRENT_USER
     ${Else}
-        System::Call 'shlwapi::SHDeleteEmptyKeyW(p 0x80000002, w r10)'
+        StrCpy $5 0x80000002  ; HKEY_LOCAL_MACHINE
+    ${EndIf}
+    ; KEY_READ | KEY_WOW64_64KEY
+    System::Call 'advapi32::RegOpenKeyExW(p r5, w r10, i 0, i 0x20119, *p .r6) i .r7'
+    ${If} $7 <> 0
+        Return
+    ${EndIf}
+    System::Call 'advapi32::RegQueryInfoKeyW(p r6, p 0, p 0, p 0, *i .r8, p 0, p 0, *i .r9, p 0, p 0, p 0, p 0) i .r7'
+    System::Call 'advapi32::RegCloseKey(p r6)'
+    ${If} $7 = 0
+    ${AndIf} $8 = 0
+    ${AndIf} $9 = 0
+        DeleteRegKey SHCTX $R0
     ${EndIf}
 FunctionEnd
 
