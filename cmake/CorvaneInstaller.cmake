@@ -136,12 +136,13 @@ function(corvane_add_installer target)
     list(APPEND defines -DSIGN_UNINSTALLER=${work}/sign-uninstaller.nsh)
   endif()
 
+  corvane_document_types(${work} document_types document_types_depends)
   list(APPEND defines
     -DINSTANCE_GUID=${CORVANE_INSTANCE_GUID}
     -DPRODUCT=${CORVANE_PRODUCT_NAME} -DPUBLISHER=${CORVANE_PUBLISHER}
     -DVERSION=${CORVANE_VERSION} -DPRODUCT_URL=${CORVANE_PRODUCT_URL}
     -DCOPYRIGHT=${CORVANE_COPYRIGHT}
-    -DDOCUMENT_EXTENSION=${CORVANE_DOCUMENT_EXTENSION} -DDOCUMENT_CLASS=${CORVANE_DOCUMENT_CLASS}
+    -DDOCUMENT_TYPES=${document_types}
     -DLAUNCHER=${launcher} -DAPPLICATION=${application} -DICON=${icon}
     -DWIZARD_BITMAP=${bitmaps}/wizard.bmp -DHEADER_BITMAP=${bitmaps}/header.bmp
     -DOUTFILE=${packed})
@@ -202,7 +203,7 @@ function(corvane_add_installer target)
     COMMAND ${MAKENSIS} -V2 -WX -INPUTCHARSET UTF8 ${defines} ${script}
     DEPENDS ${script} ${script_includes} corvane_product_icon ${icon} corvane ${launcher} ${application}
             corvane_setup_bitmaps ${bitmaps}/wizard.bmp ${bitmaps}/header.bmp
-            ${arg_RUNTIME_DEPENDS} ${splash_depends} ${signing_depends}
+            ${arg_RUNTIME_DEPENDS} ${splash_depends} ${signing_depends} ${document_types_depends}
     COMMENT "Packing ${arg_OUTPUT}"
     VERBATIM)
 
@@ -214,6 +215,56 @@ function(corvane_add_installer target)
       VERBATIM)
   endif()
   add_custom_target(${target} ALL DEPENDS ${arg_OUTPUT})
+endfunction()
+
+# The product's document types (cmake/product.cmake) as an NSIS include, <work>/document_types.nsh,
+# for installer/document_type.nsh: each type's description in both languages and a macro that
+# hands each type to another. A type with its own picture gets an icon made from it, packed
+# into the setup. Sets <include> to the include and <depends> to what it needs.
+function(corvane_document_types work include depends)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(draw ${PROJECT_SOURCE_DIR}/resources/icon/make_icon.py)
+  set(nsh "; The product's document types, from cmake/product.cmake.\n")
+  set(calls "")
+  set(icons)
+  set(extensions)
+  foreach(n RANGE 1 ${CORVANE_DOCUMENT_TYPE_COUNT})
+    set(extension ${CORVANE_DOCUMENT_TYPE_${n}_EXTENSION})
+    string(APPEND nsh "LangString DocumentDescription${n} \${LANG_ENGLISH} \"${CORVANE_DOCUMENT_TYPE_${n}_ENGLISH}\"\n"
+                      "LangString DocumentDescription${n} \${LANG_GERMAN} \"${CORVANE_DOCUMENT_TYPE_${n}_GERMAN}\"\n")
+    set(packed_icon "")
+    set(icon_name "")
+    if(CORVANE_DOCUMENT_TYPE_${n}_ICON)
+      string(SUBSTRING "${extension}" 1 -1 bare)
+      set(icon_name ${bare}.ico)
+      set(packed_icon ${work}/document-icons/${icon_name})
+      add_custom_command(OUTPUT ${packed_icon}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${work}/document-icons
+        COMMAND ${Python3_EXECUTABLE} ${draw} --artwork ${CORVANE_DOCUMENT_TYPE_${n}_ICON} --ico ${packed_icon}
+        DEPENDS ${draw} ${PROJECT_SOURCE_DIR}/resources/icon/picture.py ${CORVANE_DOCUMENT_TYPE_${n}_ICON}
+        COMMENT "Making the icon of ${extension}"
+        VERBATIM)
+      list(APPEND icons ${packed_icon})
+    endif()
+    string(APPEND calls "    !insertmacro \${ACTION} ${n} \"${extension}\" \"${CORVANE_DOCUMENT_TYPE_${n}_CLASS}\" \"${icon_name}\" \"${packed_icon}\"\n")
+    list(APPEND extensions ${extension})
+  endforeach()
+  list(JOIN extensions ", " listed)
+  if(CORVANE_DOCUMENT_TYPE_COUNT EQUAL 1)
+    set(english "the document type ${listed}")
+    set(german "der Dokumenttyp ${listed}")
+  else()
+    set(english "the document types ${listed}")
+    set(german "die Dokumenttypen ${listed}")
+  endif()
+  string(APPEND nsh "!define DOCUMENT_EXTENSIONS \"${listed}\"\n"
+                    "!define DOCUMENT_TYPES_ENGLISH \"${english}\"\n"
+                    "!define DOCUMENT_TYPES_GERMAN \"${german}\"\n"
+                    "!define DOCUMENT_TYPE_COUNT ${CORVANE_DOCUMENT_TYPE_COUNT}\n"
+                    "!macro FOR_EACH_DOCUMENT_TYPE ACTION\n${calls}!macroend\n")
+  file(CONFIGURE OUTPUT ${work}/document_types.nsh CONTENT "${nsh}" @ONLY)
+  set(${include} ${work}/document_types.nsh PARENT_SCOPE)
+  set(${depends} ${work}/document_types.nsh ${icons} PARENT_SCOPE)
 endfunction()
 
 # The pictures of the setup's pages, drawn once per build tree by

@@ -76,11 +76,18 @@ endif()
 # as 164 by 314 and at least twice that (empty: the icon on a dark ground). A path that is
 # not absolute is taken from the source folder. CORVANE_MAIN_CLASS: the class the launcher
 # starts, which one of the application's jars must hold. CORVANE_DOCUMENT_EXTENSION: the
-# document type the setup registers, opened with the launcher's -I.
+# document type the setup registers, opened with the launcher's -I, described as
+# "<product> document". CORVANE_DOCUMENT_TYPES, for more than one type or one with its own
+# words or icon: a list of types, each "<.ext>|<English description>|<German
+# description>|<icon>", where the descriptions may be empty (then as above) and the icon,
+# a PNG as CORVANE_ICON, may be left out (then the product's icon), as
+#   .tnote|Tiny note|Tiny-Notiz;.tnotes-archive|Tiny Notes archive|Tiny-Notes-Archiv|archive.png
+# The first type's extension then is CORVANE_DOCUMENT_EXTENSION.
 corvane_product_value(CORVANE_ICON "")
 corvane_product_value(CORVANE_SETUP_IMAGE "")
 corvane_product_value(CORVANE_MAIN_CLASS "com.qel.corvane.Corvane")
 corvane_product_value(CORVANE_DOCUMENT_EXTENSION ".corvanedoc")
+corvane_product_value(CORVANE_DOCUMENT_TYPES "${CORVANE_DOCUMENT_EXTENSION}")
 
 foreach(picture CORVANE_ICON CORVANE_SETUP_IMAGE)
   if(${picture})
@@ -98,18 +105,72 @@ if(NOT CORVANE_MAIN_CLASS MATCHES "^${java_name}(\\.${java_name})*$")
                       "'_' and '$', its packages separated by '.', as com.example.notes.Notes: "
                       "${CORVANE_MAIN_CLASS}")
 endif()
-if(NOT CORVANE_DOCUMENT_EXTENSION MATCHES "^\\.[A-Za-z0-9]+$")
-  message(FATAL_ERROR "CORVANE_DOCUMENT_EXTENSION must be a dot and ASCII letters or digits, "
-                      "as .notes: ${CORVANE_DOCUMENT_EXTENSION}")
-endif()
-# The document type's programmatic name in the registry: the product's name in ASCII
-# letters and digits, so that two products' types stay apart.
-string(REGEX REPLACE "[^A-Za-z0-9]" "" CORVANE_DOCUMENT_CLASS "${CORVANE_PRODUCT_NAME}")
-if(NOT CORVANE_DOCUMENT_CLASS MATCHES "^[A-Za-z]")
+# The document types' programmatic names in the registry start with the product's name in
+# ASCII letters and digits, so that two products' types stay apart: the first type's is
+# <Name>.Document, each further one's <Name>.<extension without its dot>.
+string(REGEX REPLACE "[^A-Za-z0-9]" "" document_class_stem "${CORVANE_PRODUCT_NAME}")
+if(NOT document_class_stem MATCHES "^[A-Za-z]")
   string(SUBSTRING "${CORVANE_INSTANCE_GUID}" 0 8 guid_start)
-  set(CORVANE_DOCUMENT_CLASS "Application${guid_start}${CORVANE_DOCUMENT_CLASS}")
+  set(document_class_stem "Application${guid_start}${document_class_stem}")
 endif()
-set(CORVANE_DOCUMENT_CLASS "${CORVANE_DOCUMENT_CLASS}.Document")
+# Each type as its fields: CORVANE_DOCUMENT_TYPE_<n>_{EXTENSION,CLASS,ENGLISH,GERMAN,ICON},
+# n from 1 to CORVANE_DOCUMENT_TYPE_COUNT.
+set(CORVANE_DOCUMENT_TYPE_COUNT 0)
+set(document_extensions)
+foreach(type IN LISTS CORVANE_DOCUMENT_TYPES)
+  math(EXPR CORVANE_DOCUMENT_TYPE_COUNT "${CORVANE_DOCUMENT_TYPE_COUNT} + 1")
+  set(n ${CORVANE_DOCUMENT_TYPE_COUNT})
+  string(REPLACE "|" ";" fields "${type}")
+  list(LENGTH fields field_count)
+  if(field_count GREATER 4)
+    message(FATAL_ERROR "CORVANE_DOCUMENT_TYPES: a type is <.ext>|<English>|<German>|<icon>: ${type}")
+  endif()
+  list(APPEND fields "" "" "")
+  list(GET fields 0 extension)
+  list(GET fields 1 english)
+  list(GET fields 2 german)
+  list(GET fields 3 icon)
+  # Explorer compares extensions without regard to case.
+  string(TOLOWER "${extension}" extension)
+  if(NOT extension MATCHES "^\\.[a-z0-9][a-z0-9_-]*$")
+    message(FATAL_ERROR "A document extension must be a dot and ASCII letters, digits, '_' or "
+                        "'-', as .notes: ${extension}")
+  endif()
+  if(extension IN_LIST document_extensions)
+    message(FATAL_ERROR "CORVANE_DOCUMENT_TYPES names ${extension} twice")
+  endif()
+  list(APPEND document_extensions ${extension})
+  if(english MATCHES "[\"$\r\n]" OR german MATCHES "[\"$\r\n]")
+    message(FATAL_ERROR "A document type's description is one line without '\"' or '$': ${type}")
+  endif()
+  if(NOT english)
+    set(english "${CORVANE_PRODUCT_NAME} document")
+  endif()
+  if(NOT german)
+    set(german "${CORVANE_PRODUCT_NAME}-Dokument")
+  endif()
+  if(icon)
+    get_filename_component(icon "${icon}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(NOT EXISTS "${icon}")
+      message(FATAL_ERROR "The icon of ${extension}: there is no ${icon}")
+    endif()
+  endif()
+  if(n EQUAL 1)
+    set(CORVANE_DOCUMENT_EXTENSION ${extension})
+    set(class "${document_class_stem}.Document")
+  else()
+    string(SUBSTRING "${extension}" 1 -1 bare)
+    set(class "${document_class_stem}.${bare}")
+  endif()
+  foreach(field EXTENSION CLASS ENGLISH GERMAN ICON)
+    string(TOLOWER ${field} local)
+    set(CORVANE_DOCUMENT_TYPE_${n}_${field} "${${local}}")
+  endforeach()
+endforeach()
+if(CORVANE_DOCUMENT_TYPE_COUNT EQUAL 0)
+  message(FATAL_ERROR "CORVANE_DOCUMENT_TYPES names no document type")
+endif()
+set(CORVANE_DOCUMENT_CLASS "${CORVANE_DOCUMENT_TYPE_1_CLASS}")
 
 # The setup's file name: the product's name in small ASCII letters and digits, words joined
 # by '-' (Corvane: corvane-setup.exe, Tiny Notes: tiny-notes-setup.exe). The winget

@@ -7,7 +7,7 @@
 ;
 ; Built by cmake/CorvaneInstaller.cmake; makensis is given
 ;   -DPRODUCT -DPUBLISHER -DVERSION -DPRODUCT_URL -DCOPYRIGHT   from cmake/product.cmake
-;   -DDOCUMENT_EXTENSION=<.ext> -DDOCUMENT_CLASS=<Name.Document>   from cmake/product.cmake
+;   -DDOCUMENT_TYPES=<document_types.nsh, the product's document types, see document_type.nsh>
 ;   -DINSTANCE_GUID                                  the product's identity
 ;   -DLAUNCHER=<corvane.exe>  -DAPPLICATION=<application.nsh, the jars to install>
 ;   -DICON=<the product's .ico>  -DWIZARD_BITMAP=<bmp>  -DHEADER_BITMAP=<bmp>  -DOUTFILE=<setup.exe>
@@ -34,7 +34,7 @@ RequestExecutionLevel user
 ; No file times in the setup: the same files give the same setup, whenever built.
 SetDateSave off
 
-!ifndef PRODUCT | PUBLISHER | VERSION | PRODUCT_URL | COPYRIGHT | LAUNCHER | APPLICATION | DOCUMENT_EXTENSION | DOCUMENT_CLASS | INSTANCE_GUID
+!ifndef PRODUCT | PUBLISHER | VERSION | PRODUCT_URL | COPYRIGHT | LAUNCHER | APPLICATION | DOCUMENT_TYPES | INSTANCE_GUID
     !error "built by cmake/CorvaneInstaller.cmake, which defines the product and its files"
 !endif
 
@@ -108,6 +108,8 @@ Page custom ShowJavaMissingPage
 ; "Run Corvane", checked (unless no Java was found): started as the user, not with
 ; the setup's rights.
 !define MUI_FINISHPAGE_RUN
+; Room for the note on extensions that other programs open (document_type.nsh).
+!define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowFinishPage
 !define MUI_FINISHPAGE_RUN_FUNCTION RunApplicationAsUser
 !insertmacro MUI_PAGE_FINISH
@@ -148,13 +150,13 @@ FunctionEnd
 !include "${__FILEDIR__}/running_check.nsh"
 !include "${__FILEDIR__}/folder_rules.nsh"
 !include "${__FILEDIR__}/install_scope.nsh"
-!include "${__FILEDIR__}/document_type.nsh"
 ; The class-data archive recorded at install time, with its texts.
 !include "${__FILEDIR__}/class_archive.nsh"
 ; The splash image shown before the JVM has loaded.
 !include "${__FILEDIR__}/splash.nsh"
 !include "${__FILEDIR__}/boot_file.nsh"
 !include "${__FILEDIR__}/java_check.nsh"
+!include "${__FILEDIR__}/document_type.nsh"
 !include "${__FILEDIR__}/installed_program.nsh"
 !include "${__FILEDIR__}/run_as_user.nsh"
 
@@ -165,9 +167,9 @@ LangString SectionStartMenu ${LANG_GERMAN} "Verknüpfung im Startmenü"
 LangString SectionDesktop ${LANG_ENGLISH} "Desktop shortcut"
 LangString SectionDesktop ${LANG_GERMAN} "Verknüpfung auf dem Desktop"
 LangString DescribeApplication ${LANG_ENGLISH} \
-    "The application, its launcher and the document type ${DOCUMENT_EXTENSION}."
+    "The application, its launcher and ${DOCUMENT_TYPES_ENGLISH}."
 LangString DescribeApplication ${LANG_GERMAN} \
-    "Die Anwendung, ihr Starter und der Dokumenttyp ${DOCUMENT_EXTENSION}."
+    "Die Anwendung, ihr Starter und ${DOCUMENT_TYPES_GERMAN}."
 LangString DescribeStartMenu ${LANG_ENGLISH} "Start ${PRODUCT} from the Start menu."
 LangString DescribeStartMenu ${LANG_GERMAN} "${PRODUCT} aus dem Startmenü starten."
 LangString DescribeDesktop ${LANG_ENGLISH} "Start ${PRODUCT} from an icon on the desktop."

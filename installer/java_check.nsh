@@ -71,4 +71,5 @@ Function ShowFinishPage
     ${If} $JavaMissing == 1
         ${NSD_Uncheck} $mui.FinishPage.Run
     ${EndIf}
+    Call ShowExtensionsOwnedElsewhere
 FunctionEnd

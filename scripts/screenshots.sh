@@ -21,7 +21,7 @@ mkdir -p "$shots"
 (cd build/windows/tests/installer &&
     CORVANE_SCREENSHOTS=$(windows_path "$shots") xvfb-run -a -s "-screen 0 1024x768x24" \
         "$repo_root/cmake/wine-run.sh" ./corvane_setup_tests.exe \
-        --gtest_filter='Setup.WithItsPagesTheSetupInstallsWhatTheUserChoseAndStartsTheApplication:Setup.TheUninstallerWithItsPagesConfirmsRemovesAndFinishes:Setup.WithItsPagesTheSetupWithoutARuntimeSaysThatJavaIsMissing:OtherProduct.*' \
+        --gtest_filter='Setup.WithItsPagesTheSetupInstallsWhatTheUserChoseAndStartsTheApplication:DocumentTypes.TheFinishPageNamesAnExtensionLeftToAnotherProgram:Setup.TheUninstallerWithItsPagesConfirmsRemovesAndFinishes:Setup.WithItsPagesTheSetupWithoutARuntimeSaysThatJavaIsMissing:OtherProduct.*' \
         >"$shots/tests.log" 2>&1) || { tail -20 "$shots/tests.log"; exit 1; }
 # The pages of the setup's own making, once more on a German system.
 (cd build/windows/tests/installer &&

@@ -103,11 +103,13 @@ void listKey(HKEY key, const std::wstring& path, std::wstring& listing) {
         if (::RegEnumValueW(key, index, name.data(), &nameSize, nullptr, &type, data.data(),
                             &dataSize) != ERROR_SUCCESS)
             break;
+        std::wstring value(reinterpret_cast<const wchar_t*>(data.data()),
+                           dataSize / sizeof(wchar_t));
+        // A string's terminating NUL is not part of what it says.
+        if ((type == REG_SZ || type == REG_EXPAND_SZ) && !value.empty() && value.back() == L'\0')
+            value.pop_back();
         listing += path + L" : " + std::wstring(name.data(), nameSize) + L" = " +
-                   std::to_wstring(type) + L":" +
-                   std::wstring(reinterpret_cast<const wchar_t*>(data.data()),
-                                dataSize / sizeof(wchar_t)) +
-                   L"\n";
+                   std::to_wstring(type) + L":" + value + L"\n";
     }
     for (DWORD index = 0;; ++index) {
         DWORD nameSize = static_cast<DWORD>(name.size());
@@ -176,6 +178,10 @@ bool userKeyExists(const std::wstring& key) {
 }
 
 void removeUserKey(const std::wstring& key) { removeKey(HKEY_CURRENT_USER, key); }
+
+void setUserString(const std::wstring& key, const std::wstring& name, const std::wstring& value) {
+    setUserValue(key, name, REG_SZ, value);
+}
 
 std::wstring registryListing(HKEY root, const std::wstring& key) {
     std::wstring listing;

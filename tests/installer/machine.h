@@ -23,9 +23,11 @@ void setMachineString(const std::wstring& key, const std::wstring& name, const s
 std::optional<std::wstring> userString(const std::wstring& key, const std::wstring& name);
 bool userKeyExists(const std::wstring& key);
 void removeUserKey(const std::wstring& key);
+void setUserString(const std::wstring& key, const std::wstring& name, const std::wstring& value);
 
 // Every key and value under a key, one line each in enumeration order: two
-// listings differ when anything below was written, added or removed.
+// listings differ when anything below was written, added or removed. A line is
+// "<key>" or "<key> : <name> = <type>:<data>", a string's data without its NUL.
 std::wstring registryListing(HKEY root, const std::wstring& key);
 // Every file and folder below a folder, with each file's size.
 std::wstring folderListing(const std::wstring& folder);

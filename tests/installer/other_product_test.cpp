@@ -20,11 +20,16 @@ namespace {
 
 using e2e::describe;
 using e2e::exists;
+using e2e::readBytes;
 using e2e::removeTree;
 
 const std::wstring kFolder = L"C:\\Program Files\\Tiny Notes";
-const std::wstring kExtensionKey = L"Software\\Classes\\.tinynote";
+const std::wstring kExtensionKey = L"Software\\Classes\\.tnote";
 const std::wstring kDocumentClassKey = L"Software\\Classes\\TinyNotes.Document";
+const std::wstring kArchiveExtensionKey = L"Software\\Classes\\.tnotes-archive";
+const std::wstring kArchiveClassKey = L"Software\\Classes\\TinyNotes.tnotes-archive";
+const std::wstring kPublisherKey = L"Software\\Tiny Makers";
+const std::wstring kCapabilitiesKey = L"Software\\Tiny Makers\\Tiny Notes\\Capabilities";
 const std::wstring kUninstallKey =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tiny Notes";
 const std::wstring kMainClass = L"org.tiny.notes.TinyNotes";
@@ -35,6 +40,7 @@ const std::uint32_t kNote = 0xFFDD57;
 std::wstring otherSetup() { return e2e::buildDirectory() + L"\\other-product\\tiny-notes-setup.exe"; }
 std::wstring testsDirectory() { return e2e::buildDirectory() + L"\\tests\\installer"; }
 std::wstring shortcutPath() { return allUsersProgramsFolder() + L"\\Tiny Notes.lnk"; }
+std::wstring userFolder() { return localAppDataFolder() + L"\\Programs\\Tiny Notes"; }
 
 // No text of the page names Corvane.
 void expectNoCorvaneIn(const std::vector<std::wstring>& texts) {
@@ -52,8 +58,13 @@ class OtherProduct : public testing::Test {
         removeTree(shortcutPath());
         for (const wchar_t* data : {L"\\.tinynotes", L"\\.corvane"})
             removeTree(e2e::appDataFolder() + data);
-        for (const std::wstring& key : {kExtensionKey, kDocumentClassKey, kUninstallKey})
+        removeTree(userFolder());
+        removeTree(userProgramsFolder() + L"\\Tiny Notes.lnk");
+        for (const std::wstring& key : {kExtensionKey, kDocumentClassKey, kArchiveExtensionKey,
+                                        kArchiveClassKey, kPublisherKey, kUninstallKey}) {
             removeMachineKey(key);
+            removeUserKey(key);
+        }
     }
 };
 
@@ -96,7 +107,7 @@ TEST_F(OtherProduct, ItsSetupShowsItsOwnPictureAndWordsAndItsLauncherStartsItsMa
         std::wstring key, name, value;
     } strings[] = {
         {kExtensionKey, L"", L"TinyNotes.Document"},
-        {kDocumentClassKey, L"", L"Tiny Notes document"},
+        {kDocumentClassKey, L"", L"Tiny note"},
         {kDocumentClassKey + L"\\DefaultIcon", L"", launcher + L",0"},
         {kUninstallKey, L"DisplayName", L"Tiny Notes"},
         {kUninstallKey, L"Publisher", L"Tiny Makers"},
@@ -122,6 +133,82 @@ TEST_F(OtherProduct, ItsSetupShowsItsOwnPictureAndWordsAndItsLauncherStartsItsMa
     EXPECT_EQ(outcome.exitCode, 0u) << describe(outcome);
 }
 
+// Its two document types, each with its own description and the archive with its own
+// icon, registered in each scope as Explorer, "Open with" and Default apps read them,
+// and removed whole by each scope's uninstaller.
+TEST_F(OtherProduct, ItsTwoDocumentTypesAreRegisteredInEachScopeAndRemovedWhole) {
+    const struct {
+        const char* name;
+        std::wstring arguments, folder;
+        HKEY root;
+    } scopes[] = {
+        {"for the machine", L"/S /AllUsers", kFolder, HKEY_LOCAL_MACHINE},
+        {"only for the user", L"/S /CurrentUser", userFolder(), HKEY_CURRENT_USER},
+    };
+    for (const auto& scope : scopes) {
+        SCOPED_TRACE(scope.name);
+        cleanMachine();
+        e2e::RunningProgram setup(otherSetup(), scope.arguments, testsDirectory());
+        const e2e::RunOutcome outcome = setup.finish(120000);
+        ASSERT_EQ(outcome.exitCode, 0u) << describe(outcome);
+
+        const std::wstring launcher = scope.folder + L"\\bin\\corvane.exe";
+        const std::wstring open = L"\"" + launcher + L"\" -I \"%1\"";
+        const std::wstring archiveIcon = scope.folder + L"\\icons\\tnotes-archive.ico";
+        const std::wstring c = kCapabilitiesKey;
+        EXPECT_EQ(registryListing(scope.root, kExtensionKey),
+                  kExtensionKey + L" :  = 1:TinyNotes.Document\n" +
+                  kExtensionKey + L"\\OpenWithProgids\n" +
+                  kExtensionKey + L"\\OpenWithProgids : TinyNotes.Document = 0:\n");
+        EXPECT_EQ(registryListing(scope.root, kArchiveExtensionKey),
+                  kArchiveExtensionKey + L" :  = 1:TinyNotes.tnotes-archive\n" +
+                  kArchiveExtensionKey + L"\\OpenWithProgids\n" +
+                  kArchiveExtensionKey + L"\\OpenWithProgids : TinyNotes.tnotes-archive = 0:\n");
+        const struct {
+            std::wstring key, description, icon;
+        } types[] = {
+            {kDocumentClassKey, L"Tiny note", launcher + L",0"},
+            {kArchiveClassKey, L"Tiny Notes archive", archiveIcon + L",0"},
+        };
+        for (const auto& type : types) {
+            const std::wstring& k = type.key;
+            EXPECT_EQ(registryListing(scope.root, k),
+                      k + L" :  = 1:" + type.description + L"\n" +
+                      k + L"\\DefaultIcon\n" +
+                      k + L"\\DefaultIcon :  = 1:" + type.icon + L"\n" +
+                      k + L"\\shell\n" +
+                      k + L"\\shell\\open\n" +
+                      k + L"\\shell\\open : MultiSelectModel = 1:Player\n" +
+                      k + L"\\shell\\open\\command\n" +
+                      k + L"\\shell\\open\\command :  = 1:" + open + L"\n");
+        }
+        // Values in name order, as Wine enumerates them.
+        EXPECT_EQ(registryListing(scope.root, c),
+                  c + L" : ApplicationDescription = 1:Opens .tnote, .tnotes-archive documents.\n" +
+                  c + L" : ApplicationIcon = 1:" + launcher + L",0\n" +
+                  c + L" : ApplicationName = 1:Tiny Notes\n" +
+                  c + L"\\FileAssociations\n" +
+                  c + L"\\FileAssociations : .tnote = 1:TinyNotes.Document\n" +
+                  c + L"\\FileAssociations : .tnotes-archive = 1:TinyNotes.tnotes-archive\n");
+        const auto registered = scope.root == HKEY_LOCAL_MACHINE
+                                    ? machineString(L"Software\\RegisteredApplications", L"Tiny Notes")
+                                    : userString(L"Software\\RegisteredApplications", L"Tiny Notes");
+        EXPECT_EQ(registered, c);
+        // The archive's icon, made from the shipper's picture: an icon file.
+        EXPECT_EQ(readBytes(archiveIcon).substr(0, 4), std::string("\0\0\1\0", 4));
+
+        const auto uninstall = scope.root == HKEY_LOCAL_MACHINE
+                                   ? machineString(kUninstallKey, L"QuietUninstallString")
+                                   : userString(kUninstallKey, L"QuietUninstallString");
+        ASSERT_TRUE(uninstall.has_value());
+        EXPECT_EQ(runWithDescendants(*uninstall), 0u);
+        for (const std::wstring& key : {kExtensionKey, kDocumentClassKey, kArchiveExtensionKey,
+                                        kArchiveClassKey, kPublisherKey})
+            EXPECT_EQ(registryListing(scope.root, key), L"") << "left behind";
+        EXPECT_FALSE(exists(scope.folder));
+    }
+}
+
 // Run apart under LC_ALL=de_DE.UTF-8, as SetupOnAGermanSystem.
 class OtherProductOnAGermanSystem : public OtherProduct {
   protected:
@@ -131,11 +218,14 @@ class OtherProductOnAGermanSystem : public OtherProduct {
     }
 };
 
-TEST_F(OtherProductOnAGermanSystem, ItsDocumentTypeIsDescribedInGerman) {
+TEST_F(OtherProductOnAGermanSystem, ItsDocumentTypesAreDescribedInGerman) {
     e2e::RunningProgram setup(otherSetup(), L"/S", testsDirectory());
     const e2e::RunOutcome outcome = setup.finish(120000);
     ASSERT_EQ(outcome.exitCode, 0u) << describe(outcome);
-    EXPECT_EQ(machineString(kDocumentClassKey, L""), L"Tiny Notes-Dokument");
+    EXPECT_EQ(machineString(kDocumentClassKey, L""), L"Tiny-Notiz");
+    EXPECT_EQ(machineString(kArchiveClassKey, L""), L"Tiny-Notes-Archiv");
+    EXPECT_EQ(machineString(kCapabilitiesKey, L"ApplicationDescription"),
+              L"\u00d6ffnet .tnote, .tnotes-archive-Dokumente.");
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BUILD} -G ${GENERATOR
     -DCORVANE_ICON=${PICTURES}/tiny-notes-icon.png
     -DCORVANE_SETUP_IMAGE=${PICTURES}/tiny-notes-setup.png
     -DCORVANE_MAIN_CLASS=org.tiny.notes.TinyNotes
-    -DCORVANE_DOCUMENT_EXTENSION=.tinynote
+    "-DCORVANE_DOCUMENT_TYPES=.tnote|Tiny note|Tiny-Notiz;.tnotes-archive|Tiny Notes archive|Tiny-Notes-Archiv|${PICTURES}/tiny-notes-icon.png"
     -DCORVANE_APP_FOLDER=${APP}
     -DCORVANE_BUNDLED_RUNTIME=${RUNTIME}
   OUTPUT_QUIET

@@ -1,6 +1,7 @@
 package com.qel.corvane;
 
 import com.qel.corvane.incoming.IncomingDocuments;
+import com.qel.corvane.incoming.reports.FailureReports;
 import java.nio.file.Paths;
 import java.time.Duration;
 
@@ -23,12 +24,19 @@ import java.time.Duration;
  *       costs the start more (for measuring).
  *   <li>{@code corvane.training}: {@code true} for a start that ends by itself once its window
  *       is painted, taking no documents (see {@link TrainingRun}).
+ *   <li>{@code corvane.fail}: with a window, a failure on demand (see {@link FailureDrill}).
  * </ul>
  */
 public final class Corvane {
     private Corvane() {}
 
     public static void main(String[] args) throws Exception {
+        // The product and version come from the jar's manifest, which the build writes.
+        Package product = Corvane.class.getPackage();
+        FailureReports.forProduct(
+                        orElse(product.getImplementationTitle(), "Corvane"),
+                        orElse(product.getImplementationVersion(), "development"))
+                .install();
         StartInfo start = StartInfo.ofThisProcess();
         if (Boolean.getBoolean("corvane.training")) {
             TrainingRun.start(start);
@@ -48,5 +56,10 @@ public final class Corvane {
         }
         String shown = System.getProperty("corvane.shown");
         CorvaneWindow.open(start, documents, shown == null ? null : Paths.get(shown));
+        FailureDrill.startIfAsked();
+    }
+
+    private static String orElse(String value, String otherwise) {
+        return value == null || value.isEmpty() ? otherwise : value;
     }
 }
