@@ -88,6 +88,9 @@ corvane_product_value(CORVANE_SETUP_IMAGE "")
 corvane_product_value(CORVANE_MAIN_CLASS "com.qel.corvane.Corvane")
 corvane_product_value(CORVANE_DOCUMENT_EXTENSION ".corvanedoc")
 corvane_product_value(CORVANE_DOCUMENT_TYPES "${CORVANE_DOCUMENT_EXTENSION}")
+# The oldest Java the application runs on, named on the setup's "Java Runtime Needed"
+# page when the setup bundles no runtime and finds none. The library needs 11.
+corvane_product_value(CORVANE_JAVA_VERSION "11")
 
 foreach(picture CORVANE_ICON CORVANE_SETUP_IMAGE)
   if(${picture})
@@ -97,6 +100,10 @@ foreach(picture CORVANE_ICON CORVANE_SETUP_IMAGE)
     endif()
   endif()
 endforeach()
+if(NOT CORVANE_JAVA_VERSION MATCHES "^[1-9][0-9]*$" OR CORVANE_JAVA_VERSION LESS 11)
+  message(FATAL_ERROR "CORVANE_JAVA_VERSION must be a Java feature version of 11 or more, "
+                      "as 17: ${CORVANE_JAVA_VERSION}")
+endif()
 # A Java class's binary name, in ASCII: it goes into the launcher as a constant and onto
 # its command line.
 set(java_name "[A-Za-z_$][A-Za-z0-9_$]*")

@@ -18,8 +18,8 @@
 ;                                   itself (default -Dcorvane.training=true)
 ; Without CLASS_ARCHIVE nothing is recorded.
 ;
-; Included by corvane.nsi after its languages. Used there: RecordClassArchive after
-; the boot file is written; by boot_file.nsh: $ClassArchiveOptions in default_options,
+; Included by corvane.nsi after its languages. Used there: ADD_CLASS_ARCHIVE_SIZE in
+; the application's section, RecordClassArchive after the boot file is written; by boot_file.nsh: $ClassArchiveOptions in default_options,
 ; $ClassArchiveComment at the end, and $ClassArchiveRecording, true while the boot file
 ; is the training start's. REMOVE_CLASS_ARCHIVE goes with the other program files.
 
@@ -44,18 +44,28 @@ Var ClassArchiveRecording
 
 !ifdef CLASS_ARCHIVE
 
+; The archive is written after the files, so the pages' "space required" counts it
+; ahead, in KiB: what the sample application's takes with Java 17 (13.5 MB) and with
+; Java 25 (30 MB), rounded up. An application's own is of the same order: most of it
+; is the runtime's classes that any window loads.
 !if "${CLASS_ARCHIVE}" == "dynamic"
     !define CLASS_ARCHIVE_FILE "${CLASS_ARCHIVE_JSA}"
+    !define CLASS_ARCHIVE_ESTIMATE_KB 14336
     !define CLASS_ARCHIVE_RECORD_OPTION "-XX:ArchiveClassesAtExit="
     !define CLASS_ARCHIVE_USE_OPTION "-XX:SharedArchiveFile="
 !else if "${CLASS_ARCHIVE}" == "aot"
     !define CLASS_ARCHIVE_FILE "${CLASS_ARCHIVE_AOT}"
+    !define CLASS_ARCHIVE_ESTIMATE_KB 30720
     !define CLASS_ARCHIVE_RECORD_OPTION "-XX:AOTCacheOutput="
     !define CLASS_ARCHIVE_USE_OPTION "-XX:AOTCache="
 !else
     !error "CLASS_ARCHIVE is dynamic or aot, not ${CLASS_ARCHIVE}"
 !endif
 !define /ifndef CLASS_ARCHIVE_SECONDS 60
+
+!macro ADD_CLASS_ARCHIVE_SIZE
+    AddSize ${CLASS_ARCHIVE_ESTIMATE_KB}
+!macroend
 !define /ifndef CLASS_ARCHIVE_TRAINING "-Dcorvane.training=true"
 
 ; The recording's texts, in the setup's languages. $R0: the archive, $R2: the reason
@@ -246,6 +256,9 @@ Function RecordClassArchive
 FunctionEnd
 
 !else
+
+!macro ADD_CLASS_ARCHIVE_SIZE
+!macroend
 
 Function RecordClassArchive
     StrCpy $ClassArchiveOptions ""

@@ -116,6 +116,9 @@ Page custom ShowJavaMissingPage
 
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
+; The uninstaller's last page says what was done and what closes: MUI's own text
+; sends the user to close "Setup".
+!define MUI_FINISHPAGE_TEXT "$(UninstallFinishText)"
 !insertmacro MUI_UNPAGE_FINISH
 
 ; The first is the default; the system's language picks another.
@@ -160,6 +163,10 @@ FunctionEnd
 !include "${__FILEDIR__}/installed_program.nsh"
 !include "${__FILEDIR__}/run_as_user.nsh"
 
+LangString UninstallFinishText ${LANG_ENGLISH} \
+    "${PRODUCT} has been removed from your computer.$\r$\n$\r$\nClick Finish to close the uninstaller."
+LangString UninstallFinishText ${LANG_GERMAN} \
+    "${PRODUCT} wurde von Ihrem Computer entfernt.$\r$\n$\r$\nKlicken Sie auf Fertigstellen, um die Deinstallation zu beenden."
 LangString SectionApplication ${LANG_ENGLISH} "${PRODUCT}"
 LangString SectionApplication ${LANG_GERMAN} "${PRODUCT}"
 LangString SectionStartMenu ${LANG_ENGLISH} "Start menu shortcut"
@@ -186,6 +193,9 @@ FunctionEnd
 
 Section "$(SectionApplication)" SectionApplication
     SectionIn RO
+    ; The class-data archive is recorded after the files, so the pages count it
+    ; ahead (class_archive.nsh: its estimate).
+    !insertmacro ADD_CLASS_ARCHIVE_SIZE
     ; The pages took time: the application may have been started meanwhile.
     Call RefuseWhileApplicationRuns
     Call RefuseUnusableFolder

@@ -12,6 +12,8 @@
 ; ShowFinishPage for the Finish page.
 
 !define SETUP_LOG "setup.log"
+; The oldest Java the application runs on (CORVANE_JAVA_VERSION).
+!define /ifndef JAVA_VERSION 11
 
 Var JavaMissing  ; 1 when no javaw.exe was found
 
@@ -20,9 +22,9 @@ LangString JavaMissingTitle ${LANG_GERMAN} "Java-Laufzeitumgebung benötigt"
 LangString JavaMissingSubtitle ${LANG_ENGLISH} "${PRODUCT} cannot start without one."
 LangString JavaMissingSubtitle ${LANG_GERMAN} "Ohne sie kann ${PRODUCT} nicht starten."
 LangString JavaMissingText ${LANG_ENGLISH} \
-    "${PRODUCT} is installed, but it runs on Java, and no Java runtime was found on this computer: there is no javaw.exe in the system folders or in the folders of the PATH.$\r$\n$\r$\nPlease install a Java runtime for 64-bit Windows, Java 11 or later, and let its setup add it to the PATH. Then start ${PRODUCT}."
+    "${PRODUCT} is installed, but it runs on Java, and no Java runtime was found on this computer: there is no javaw.exe in the system folders or in the folders of the PATH.$\r$\n$\r$\nPlease install a Java runtime for 64-bit Windows, Java ${JAVA_VERSION} or later, and let its setup add it to the PATH. Then start ${PRODUCT}."
 LangString JavaMissingText ${LANG_GERMAN} \
-    "${PRODUCT} ist installiert, läuft aber mit Java, und auf diesem Computer wurde keine Java-Laufzeitumgebung gefunden: In den Systemordnern und den Ordnern des PATH liegt kein javaw.exe.$\r$\n$\r$\nBitte installieren Sie eine Java-Laufzeitumgebung für 64-Bit-Windows, Java 11 oder neuer, und lassen Sie sie von ihrer Installation in den PATH eintragen. Starten Sie dann ${PRODUCT}."
+    "${PRODUCT} ist installiert, läuft aber mit Java, und auf diesem Computer wurde keine Java-Laufzeitumgebung gefunden: In den Systemordnern und den Ordnern des PATH liegt kein javaw.exe.$\r$\n$\r$\nBitte installieren Sie eine Java-Laufzeitumgebung für 64-Bit-Windows, Java ${JAVA_VERSION} oder neuer, und lassen Sie sie von ihrer Installation in den PATH eintragen. Starten Sie dann ${PRODUCT}."
 
 !ifdef RUNTIME
 

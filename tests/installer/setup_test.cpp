@@ -244,6 +244,12 @@ const std::wstring kJavaMissingText =
     L"computer: there is no javaw.exe in the system folders or in the folders of the PATH."
     L"\r\n\r\nPlease install a Java runtime for 64-bit Windows, Java 11 or later, and let its "
     L"setup add it to the PATH. Then start Corvane.";
+// The same from a setup whose product needs Java 17.
+const std::wstring kJava17MissingText =
+    L"Corvane is installed, but it runs on Java, and no Java runtime was found on this "
+    L"computer: there is no javaw.exe in the system folders or in the folders of the PATH."
+    L"\r\n\r\nPlease install a Java runtime for 64-bit Windows, Java 17 or later, and let its "
+    L"setup add it to the PATH. Then start Corvane.";
 
 std::string utf16File(const std::wstring& text) {
     const std::wstring withMark = L"\xfeff" + text;
@@ -833,25 +839,84 @@ TEST_F(Setup, WithItsPagesTheSetupInstallsWhatTheUserChoseAndStartsTheApplicatio
 }
 
 // Without a runtime on a computer without Java, a page after the installation
-// says what to install, and "Run Corvane" is unticked: it would fail.
+// says what to install, with the oldest Java the product runs on, and "Run
+// Corvane" is unticked: it would fail.
 TEST_F(Setup, WithItsPagesTheSetupWithoutARuntimeSaysThatJavaIsMissing) {
-    SetupPages setup(plainSetup(), L"", testsDirectory());
-    ASSERT_TRUE(toFolderPage(setup));
-    ASSERT_TRUE(setup.enterFolder(kFolder));
-    setup.press(IDOK);
-    ASSERT_TRUE(setup.waitForPage(kChooseComponents, kInstall));
-    setup.press(IDOK);
-    ASSERT_TRUE(setup.waitForPage(kJavaMissingTitle, kNext));
-    const std::vector<std::wstring> texts = setup.texts();
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), kJavaMissingText), 1);
-    expectOurOwnBranding(texts, true);
-    setup.capture(L"setup-java-missing");
-    setup.press(IDOK);
-    ASSERT_TRUE(setup.waitForPage(kCompleting, kFinish));
-    EXPECT_EQ(setup.checkBox(kRun), false);
-    setup.press(IDOK);
-    EXPECT_EQ(setup.exitCode(), 0u);
-    EXPECT_TRUE(exists(kFolder + L"\\setup.log"));
+    const struct {
+        const char* name;
+        std::wstring setup;
+        std::wstring text;
+    } cases[] = {
+        {"the product's default, Java 11", plainSetup(), kJavaMissingText},
+        {"a product that needs Java 17", testsDirectory() + L"\\corvane-setup-plain-java17.exe",
+         kJava17MissingText},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanMachine();
+        SetupPages setup(c.setup, L"", testsDirectory());
+        ASSERT_TRUE(toFolderPage(setup));
+        ASSERT_TRUE(setup.enterFolder(kFolder));
+        setup.press(IDOK);
+        ASSERT_TRUE(setup.waitForPage(kChooseComponents, kInstall));
+        setup.press(IDOK);
+        ASSERT_TRUE(setup.waitForPage(kJavaMissingTitle, kNext));
+        const std::vector<std::wstring> texts = setup.texts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), c.text), 1);
+        expectOurOwnBranding(texts, true);
+        if (first) setup.capture(L"setup-java-missing");
+        setup.press(IDOK);
+        ASSERT_TRUE(setup.waitForPage(kCompleting, kFinish));
+        EXPECT_EQ(setup.checkBox(kRun), false);
+        setup.press(IDOK);
+        EXPECT_EQ(setup.exitCode(), 0u);
+        EXPECT_TRUE(exists(kFolder + L"\\setup.log"));
+        first = false;
+    }
+}
+
+// The space required that the components page gives, in KB ("516.0 KB", "15.1 MB").
+std::optional<double> spaceRequiredKB(const std::vector<std::wstring>& texts) {
+    const std::wstring label = L"Space required: ";
+    for (const std::wstring& text : texts) {
+        if (text.rfind(label, 0) != 0 || text.size() < label.size() + 4) continue;
+        const std::wstring unit = text.substr(text.size() - 3);
+        const double figure = std::stod(text.substr(label.size(), text.size() - label.size() - 3));
+        if (unit == L" KB") return figure;
+        if (unit == L" MB") return figure * 1024;
+    }
+    return std::nullopt;
+}
+
+// The class-data archive is written after the files; the space the pages ask for
+// counts it ahead (14 MB for a Java 17 archive), a setup that records none does not.
+TEST_F(Setup, TheSpaceRequiredCountsTheClassArchive) {
+    const struct {
+        const char* name;
+        std::wstring setup;
+        double atLeastKB;
+        double belowKB;
+    } cases[] = {
+        {"a Java 17 runtime: a dynamic archive", testSetup(), 14336, 16384},
+        {"no runtime: no archive", plainSetup(), 100, 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupPages setup(c.setup, L"", testsDirectory());
+        ASSERT_TRUE(toFolderPage(setup));
+        ASSERT_TRUE(setup.enterFolder(kFolder));
+        setup.press(IDOK);
+        ASSERT_TRUE(setup.waitForPage(kChooseComponents, kInstall));
+        const std::optional<double> kilobytes = spaceRequiredKB(setup.texts());
+        ASSERT_TRUE(kilobytes.has_value());
+        EXPECT_GE(*kilobytes, c.atLeastKB);
+        EXPECT_LT(*kilobytes, c.belowKB);
+        setup.press(IDCANCEL);
+        setup.answerBox(IDYES);
+        EXPECT_EQ(setup.exitCode(), 1u);
+        expectNothingInstalled();
+    }
 }
 
 // With its pages the setup says why a folder cannot be used, keeps the user on
@@ -955,6 +1020,13 @@ TEST_F(Setup, TheUninstallerWithItsPagesConfirmsRemovesAndFinishes) {
     uninstaller.capture(L"uninstall-confirm");
     uninstaller.press(IDOK);
     ASSERT_TRUE(uninstaller.waitForPage(L"Completing Corvane Uninstall", kFinish));
+    const std::vector<std::wstring> texts = uninstaller.texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                         L"Corvane has been removed from your computer.\r\n\r\n"
+                         L"Click Finish to close the uninstaller."),
+              1);
+    for (const std::wstring& text : texts)
+        EXPECT_EQ(text.find(L"Setup"), std::wstring::npos) << text;
     uninstaller.capture(L"uninstall-finish");
     uninstaller.press(IDOK);
     EXPECT_EQ(uninstaller.exitCode(), 0u);
@@ -1119,6 +1191,23 @@ TEST_F(SetupOnAGermanSystem, TheJavaPageIsInGerman) {
     EXPECT_EQ(setup.checkBox(L"Corvane ausf\u00fchren"), false);
     setup.press(IDOK);
     EXPECT_EQ(setup.exitCode(), 0u);
+}
+
+TEST_F(SetupOnAGermanSystem, TheUninstallersLastPageIsInGerman) {
+    ASSERT_EQ(install(plainSetup(), kTypedFolder).exitCode, 0u);
+    SetupPages uninstaller(kTypedFolder + L"\\uninstall.exe", L"_?=" + kTypedFolder, testsDirectory());
+    ASSERT_TRUE(uninstaller.waitForPage(L"Deinstallation von Corvane", L"&Deinstallieren"));
+    uninstaller.press(IDOK);
+    ASSERT_TRUE(uninstaller.waitForPage(L"Die Deinstallation von Corvane wird abgeschlossen",
+                                        L"&Fertigstellen"));
+    const std::vector<std::wstring> texts = uninstaller.texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                         L"Corvane wurde von Ihrem Computer entfernt.\r\n\r\n"
+                         L"Klicken Sie auf Fertigstellen, um die Deinstallation zu beenden."),
+              1);
+    uninstaller.press(IDOK);
+    EXPECT_EQ(uninstaller.exitCode(), 0u);
+    EXPECT_TRUE(waitUntilGone(kTypedFolder));
 }
 
 TEST_F(SetupOnAGermanSystem, WhileTheApplicationRunsTheSetupAsksInGerman) {
