@@ -1,14 +1,17 @@
 // A hundred documents opened at once, as Explorer opens a selection (one launcher per
-// document, all started together), against one document alone, while the application
-// runs: the time from the starts until the application's listener has the last
-// document, as a ratio in one run. The application is the sample's headless run on a
-// real JVM, which writes a "document=" line to its report as its listener receives each.
+// document, all started together), against one document alone: the time from the starts
+// until the application's listener has the last document, as a ratio in one run, with
+// the application not yet running (its start included) and while it runs. The
+// application is the sample's headless run on a real JVM, which writes a "document="
+// line to its report as its listener receives each.
 //
 //   hundred_documents.exe <launcher> <documents folder> <report> <rounds>
 //
-// The installation's boot file must make the application expect 1 + rounds * 101
-// documents, so that it ends by itself after the last round.
-// Prints one line per round (milliseconds) and a summary of medians.
+// Beside the launcher's bin folder lie three boot files, each put in place as
+// corvane.boot before its phase: corvane.boot.one and corvane.boot.hundred make the
+// application end after 1 and 100 documents (the starts from nothing),
+// corvane.boot.running after 1 + rounds * 101 (one application for every round while
+// it runs). Prints one line per round (milliseconds) and a summary of medians.
 #include <windows.h>
 
 #include <algorithm>
@@ -95,6 +98,40 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Puts the boot file of a phase in place.
+bool useBoot(const std::wstring& launcher, const wchar_t* kind) {
+    const std::wstring home = launcher.substr(0, launcher.rfind(L"\\bin\\"));
+    return ::CopyFileW((home + L"\\corvane.boot." + kind).c_str(), (home + L"\\corvane.boot").c_str(), FALSE) !=
+           FALSE;
+}
+
+// Starts a launcher per document at once and gives the times until the first and the
+// last of them reached the listener, counted from before the first start.
+struct Arrivals {
+    double first = -1, last = -1;
+    bool allZero = true;
+};
+
+Arrivals startAtOnce(const std::wstring& launcher, const std::vector<std::wstring>& documents,
+                     const std::wstring& report, std::size_t receivedBefore) {
+    Arrivals arrivals;
+    std::vector<HANDLE> launchers;
+    const double started = now();
+    for (const std::wstring& document : documents) launchers.push_back(startLauncher(launcher, document));
+    const double first = awaitDocuments(report, receivedBefore + 1);
+    const double last = awaitDocuments(report, receivedBefore + documents.size());
+    if (first >= 0) arrivals.first = first - started;
+    if (last >= 0) arrivals.last = last - started;
+    for (HANDLE each : launchers) arrivals.allZero = each != nullptr && endedWithZero(each) && arrivals.allZero;
+    return arrivals;
+}
+
+std::vector<std::wstring> writeDocuments(const std::wstring& folder, const std::wstring& prefix, std::size_t count) {
+    std::vector<std::wstring> paths;
+    for (std::size_t i = 0; i < count; ++i) paths.push_back(writeDocument(folder, prefix + std::to_wstring(i) + L".txt"));
+    return paths;
+}
+
 int fail(const char* what) {
     std::fprintf(stderr, "hundred_documents: %s\n", what);
     return 1;
@@ -107,48 +144,56 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring launcher = argv[1], documents = argv[2], report = argv[3];
     const int rounds = std::max(1, _wtoi(argv[4]));
 
-    // The first launcher starts the application and waits on it to the end.
-    HANDLE application = startLauncher(launcher, writeDocument(documents, L"first.txt"));
-    if (application == nullptr || awaitDocuments(report, 1) < 0) return fail("the application did not start");
-    std::size_t received = 1;
     bool allZero = true;
+    std::size_t received = 0;
 
-    std::vector<double> one, last, first;
-    std::printf("round\tone document ms\tfirst of %zu ms\tlast of %zu ms\tratio\n", kAtOnce, kAtOnce);
+    // From nothing: the application starts for one document, and for a hundred at once,
+    // and ends after them; each launcher (the first one too) has ended when this returns.
+    std::vector<double> coldOne, coldLast;
+    std::printf("from nothing: round\tone document ms\tlast of %zu ms\tratio\n", kAtOnce);
+    for (int round = 1; round <= rounds; ++round) {
+        const std::wstring prefix = L"cold " + std::to_wstring(round) + L" ";
+        if (!useBoot(launcher, L"one")) return fail("no corvane.boot.one beside the launcher");
+        const Arrivals one = startAtOnce(launcher, writeDocuments(documents, prefix + L"alone ", 1), report, received);
+        received += 1;
+        if (!useBoot(launcher, L"hundred")) return fail("no corvane.boot.hundred beside the launcher");
+        const Arrivals hundred = startAtOnce(launcher, writeDocuments(documents, prefix, kAtOnce), report, received);
+        received += kAtOnce;
+        if (one.last < 0 || hundred.last < 0) return fail("not every document arrived from nothing");
+        allZero = one.allZero && hundred.allZero && allZero;
+        coldOne.push_back(one.last);
+        coldLast.push_back(hundred.last);
+        std::printf("%d\t%.0f\t%.0f\t%.2f\n", round, one.last, hundred.last, hundred.last / one.last);
+        std::fflush(stdout);
+    }
+
+    // While it runs: the first launcher starts the application and waits on it to the end.
+    if (!useBoot(launcher, L"running")) return fail("no corvane.boot.running beside the launcher");
+    HANDLE application = startLauncher(launcher, writeDocument(documents, L"first.txt"));
+    if (application == nullptr || awaitDocuments(report, received + 1) < 0) return fail("the application did not start");
+    received += 1;
+    std::vector<double> one, first, last;
+    std::printf("while it runs: round\tone document ms\tfirst of %zu ms\tlast of %zu ms\tratio\n", kAtOnce, kAtOnce);
     for (int round = 1; round <= rounds; ++round) {
         const std::wstring prefix = L"round " + std::to_wstring(round) + L" ";
-        const std::wstring alone = writeDocument(documents, prefix + L"alone.txt");
-        std::vector<std::wstring> selection;
-        for (std::size_t i = 0; i < kAtOnce; ++i)
-            selection.push_back(writeDocument(documents, prefix + std::to_wstring(i) + L".txt"));
-
-        const double startedAlone = now();
-        HANDLE single = startLauncher(launcher, alone);
-        const double arrived = awaitDocuments(report, received + 1);
-        if (single == nullptr || arrived < 0) return fail("a single document did not arrive");
-        allZero = endedWithZero(single) && allZero;
+        const Arrivals single = startAtOnce(launcher, writeDocuments(documents, prefix + L"alone ", 1), report, received);
         received += 1;
-
-        std::vector<HANDLE> launchers;
-        const double startedAll = now();
-        for (const std::wstring& document : selection) launchers.push_back(startLauncher(launcher, document));
-        const double firstArrived = awaitDocuments(report, received + 1);
-        const double lastArrived = awaitDocuments(report, received + kAtOnce);
-        if (std::count(launchers.begin(), launchers.end(), nullptr) != 0) return fail("a launcher did not start");
-        if (firstArrived < 0 || lastArrived < 0) return fail("not every document of the hundred arrived");
-        for (HANDLE each : launchers) allZero = endedWithZero(each) && allZero;
+        const Arrivals hundred = startAtOnce(launcher, writeDocuments(documents, prefix, kAtOnce), report, received);
         received += kAtOnce;
-
-        one.push_back(arrived - startedAlone);
-        first.push_back(firstArrived - startedAll);
-        last.push_back(lastArrived - startedAll);
+        if (single.last < 0 || hundred.last < 0) return fail("not every document arrived while the application ran");
+        allZero = single.allZero && hundred.allZero && allZero;
+        one.push_back(single.last);
+        first.push_back(hundred.first);
+        last.push_back(hundred.last);
         std::printf("%d\t%.0f\t%.0f\t%.0f\t%.2f\n", round, one.back(), first.back(), last.back(),
                     last.back() / one.back());
         std::fflush(stdout);
     }
     const bool applicationEnded = endedWithZero(application);
     const std::size_t total = receivedDocuments(report);
-    std::printf("medians of %d rounds: one document %.0f ms, the last of %zu %.0f ms: %.2f times one alone\n",
+    std::printf("medians of %d rounds, from nothing: one document %.0f ms, the last of %zu %.0f ms: %.2f times one alone\n",
+                rounds, median(coldOne), kAtOnce, median(coldLast), median(coldLast) / median(coldOne));
+    std::printf("medians of %d rounds, while it runs: one document %.0f ms, the last of %zu %.0f ms: %.2f times one alone\n",
                 rounds, median(one), kAtOnce, median(last), median(last) / median(one));
     if (total != received) return fail("the application received another number of documents than were sent");
     if (!allZero || !applicationEnded) return fail("a launcher ended with another code than 0");

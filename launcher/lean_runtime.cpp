@@ -56,7 +56,8 @@ extern "C" void __cxa_pure_virtual() { ::ExitProcess(3); }
 // linker took from a DLL without being told it was imported. The launcher
 // imports functions alone, so its list is empty, and the library's applier
 // (with the section lookup and the error printing it brings, 3 KB) stays out.
-// Should a change ever bring such data in, the process ends before any of the
+// Such data is a link error (cmake/lean.cmake links with --disable-auto-import);
+// should it ever come in all the same, the process ends before any of the
 // launcher's code has run, and every test of the launcher fails.
 extern "C" char __RUNTIME_PSEUDO_RELOC_LIST__, __RUNTIME_PSEUDO_RELOC_LIST_END__;
 
