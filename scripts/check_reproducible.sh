@@ -37,6 +37,13 @@ copy="$rebuild/a copy of the sources"
 rm -rf "$rebuild"
 mkdir -p "$rebuild"
 
+# A build that failed: the end of its output (a shipper's main class without --app, for one).
+failed() {
+    echo "check_reproducible.sh: $1 failed; the end of its output ($2):" >&2
+    tail -n 15 "$2" | sed 's/^/    /' >&2
+    exit 1
+}
+
 # The second build: the copy's own package.sh, elsewhere, in another time zone, locale and umask.
 build_copy() {
     local started
@@ -46,7 +53,7 @@ build_copy() {
         umask 077
         export TZ=Pacific/Kiritimati LC_ALL=C
         scripts/package.sh --build-folder "$copy/build/package" "$@" >"$rebuild/package.log" 2>&1
-    ) || { echo "the second build failed; its output: $rebuild/package.log" >&2; exit 1; }
+    ) || failed "the second build" "$rebuild/package.log"
     echo "   built in $(( $(date +%s) - started )) s, $(du -sh "$rebuild" | cut -f1) on disk"
 }
 
@@ -67,7 +74,7 @@ if [ -z "$release" ]; then
     first="$repo_root/build/reproducible"
     echo "== the first build: $first"
     scripts/package.sh --build-folder "$first" "${options[@]}" >"$rebuild/first.log" 2>&1 \
-        || { echo "the first build failed; its output: $rebuild/first.log" >&2; exit 1; }
+        || failed "the first build" "$rebuild/first.log"
 
     echo "== the second build: another copy of the sources in build/rebuild"
     git clone --quiet --no-checkout "$repo_root" "$copy"

@@ -32,9 +32,9 @@ windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw
                   wine64 wine xvfb xauth icoutils nsis osslsigncode openssl
                   # What reads and arranges windows on the X server in the tests, and
                   # the window manager the window test starts, so that windows can be
-                  # minimised and restored as on a desktop; xrandr lays out two monitors
-                  # on one Xvfb screen for the training start's placement.
-                  python3-xlib x11-utils xdotool openbox x11-xserver-utils)
+                  # minimised and restored as on a desktop, and the training start's
+                  # focus is read.
+                  python3-xlib x11-utils xdotool openbox)
 # The sample application's window (the demo, the real-Java window test, its training
 # start in the tests and the setup's recording, the benchmark) needs the Java runtime
 # with its X11 part, and a font.

@@ -182,6 +182,8 @@ fi
 
 # What the release holds, beside the setup, and the signatures a user needs to rebuild
 # it byte for byte (see the README's "Checking a build").
+# The bill records the source tree's state now, also when nothing it lists has changed.
+rm -f "$build/corvane.cdx.json"
 cmake --build "$build" -j2 --target corvane_release_manifest >/dev/null
 rm -rf "$build/signatures"
 if [ -n "$certificate" ]; then

@@ -3,7 +3,8 @@
 # of "Tiny Notes" (this tree's files, its product values set in cmake/product.cmake and
 # committed), its application's jar, icon and setup picture beside it. In one build folder:
 # a signed release, which check_reproducible.sh --release rebuilds from the commit its bill
-# names; an unsigned one, which keeps no signatures of the signed; and one from sources with
+# names (and, given another application, names the input that differs); the working tree
+# built twice elsewhere and compared; an unsigned one, which keeps no signatures of the signed; and one from sources with
 # an uncommitted change, which package.sh warns of and the check refuses.
 #
 #   package_test.sh SOURCE SCRATCH TINY_NOTES_APP CERTIFICATES
@@ -81,6 +82,25 @@ expect_equal "check: exit code ($(tail -5 "$scratch/check.log"))" 0 $status
 expect_equal "check: its verdict" "Every line of SHA256SUMS (8) is rebuilt: the release is commit $commit's build." \
     "$(tail -1 "$scratch/check.log")"
 echo "   checked in $(( $(date +%s) - started )) s"
+
+echo "== the check given another application"
+cp -r "$scratch/app" "$scratch/other-app"
+printf 'not in the release\n' >"$scratch/other-app/notes.txt"
+(cd "$shipper" && scripts/check_reproducible.sh --release "$scratch/download" --app "$scratch/other-app" \
+    "${inputs[@]:2:4}" --ca-file "$certificates/ca.pem") >"$scratch/other.log" 2>&1
+status=$?
+expect_equal "other application: the check's exit code" 1 $status
+grep -q "^  < corvane:input --app	sha256:$app_sha256\$" "$scratch/other.log" \
+    || fail "other application: the check does not name --app: $(cat "$scratch/other.log")"
+grep -q "^  < [0-9a-f]\{64\}  corvane.cdx.json\$" "$scratch/other.log" \
+    || fail "other application: the check does not name the bill's line of SHA256SUMS"
+
+echo "== the working tree built twice, with the shipper's main class and options"
+(cd "$shipper" && scripts/check_reproducible.sh "${inputs[@]}") >"$scratch/twice.log" 2>&1
+status=$?
+expect_equal "built twice: exit code ($(tail -5 "$scratch/twice.log"))" 0 $status
+# The five published files (not SHA256SUMS itself), the launcher, the uninstaller and the library's jar.
+expect_equal "built twice: the verdict" "The two builds are identical (8 files)." "$(tail -1 "$scratch/twice.log")"
 
 echo "== unsigned, into the same build folder"
 package >"$scratch/unsigned.log" 2>&1

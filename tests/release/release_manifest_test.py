@@ -33,7 +33,7 @@ BARE_RUNTIME_SHA256 = "2a51f614b6f0763dc3491ab5b085e35de4791034b90f9edc71aef9b33
 class Release:
     """A build folder of stand-in files, and the manifest written for it."""
 
-    def __init__(self, folder, signed=False, runtime_release=None, shipped_jars=False):
+    def __init__(self, folder, signed=False, runtime_release=None, shipped_jars=False, more=()):
         self.folder = Path(folder)
         files = {"corvane-setup.exe": "setup", "corvane.exe": "launcher as built",
                  "java/corvane-app.jar": "app jar", "java/corvane-incoming.jar": "incoming jar",
@@ -55,12 +55,14 @@ class Release:
                      "--tool", self.path("tools/x86_64-w64-mingw32-ld"), "--tool", "/usr/bin/dpkg-query"]
         if signed:
             arguments += ["--packed-launcher", self.path("installer/work/corvane.exe")]
+        arguments += list(more)
         if runtime_release is not None:
             self.write("runtime/bin/javaw.exe", "")
             if runtime_release:
                 self.write("runtime/release", runtime_release)
             arguments += ["--runtime", self.path("runtime")]
-        subprocess.run([sys.executable, str(MANIFEST), *arguments], check=True)
+        run = subprocess.run([sys.executable, str(MANIFEST), *arguments], check=True, capture_output=True, text=True)
+        self.warnings = run.stderr
         self.sums = (self.folder / "build-files.sha256").read_text()
         self.bill = json.loads((self.folder / "corvane.cdx.json").read_text())
 
@@ -233,6 +235,66 @@ class BillCheck(unittest.TestCase):
                 found = problems(bill)
                 self.assertEqual(len(found), 1, found)
                 self.assertTrue(found[0].startswith(expected), found[0])
+
+
+# The shipper's inputs: a file, and a folder with a file in a subfolder.
+ICON_SHA256 = "05e713c45b8493fe9bf4c467041efd4e3a0eba0126bf3535e5f46bcadb433744"
+# SHA-256 of the lines "<sha256>  a.jar" and "<sha256>  lib/b.jar", as sha256sum prints them.
+APP_FOLDER_SHA256 = "81efde1c916ab87046b07c47ee9f02fd8cd237b13f312587be08d6aaf98a5e3e"
+
+
+class WhatARebuildNeeds(unittest.TestCase):
+    """The top component names the product and records the commit's state, the inputs by
+    their hashes and the options, without a path."""
+
+    def make_sources(self, folder, state):
+        sources = Path(folder, "sources")
+        sources.mkdir()
+        (sources / "product.cmake").write_text("committed\n")
+        if state == "not a git clone":
+            return sources
+        git = ["git", "-C", str(sources), "-c", "user.name=T", "-c", "user.email=t@example.com"]
+        subprocess.run(["git", "init", "-q", str(sources)], check=True)
+        subprocess.run([*git, "add", "-A"], check=True)
+        subprocess.run([*git, "commit", "-q", "-m", "sources"], check=True)
+        if state == "changed":
+            (sources / "product.cmake").write_text("changed\n")
+        elif state == "new file":
+            (sources / "notes.txt").write_text("new\n")
+        return sources
+
+    def test_the_product_its_sources_inputs_and_options(self):
+        cases = [("committed", "committed", ""),
+                 ("changed", "uncommitted changes: product.cmake", "product.cmake"),
+                 ("new file", "uncommitted changes: notes.txt", "notes.txt"),
+                 ("not a git clone", "not a git clone", "")]
+        for state, recorded, warned in cases:
+            with self.subTest(state), tempfile.TemporaryDirectory() as folder:
+                sources = self.make_sources(folder, state)
+                inputs = Path(folder, "inputs")
+                for name, content in (("icon.png", "icon\n"), ("app/a.jar", "a jar\n"), ("app/lib/b.jar", "b jar\n")):
+                    (inputs / name).parent.mkdir(parents=True, exist_ok=True)
+                    (inputs / name).write_text(content)
+                release = Release(Path(folder, "build"), more=[
+                    "--product", "Bob's Notes", "--publisher", "Bob", "--source", str(sources),
+                    f"--input=--app={inputs / 'app'}", f"--input=--icon={inputs / 'icon.png'}",
+                    "--option=--main-class=org.bob.Notes", "--option=--java-options=-XX:+UseSerialGC -Xss2m"])
+                top = release.bill["metadata"]["component"]
+                self.assertEqual((top["name"], top["publisher"], top["version"], top["description"]),
+                                 ("Bob's Notes", "Bob", "2.0.0.0", "the Bob's Notes setup"))
+                self.assertEqual(top["properties"], [
+                    {"name": "corvane:commit", "value": "5149396f81d69fd81529298c72c1d84e209cbaa0"},
+                    {"name": "corvane:source-tree", "value": recorded},
+                    {"name": "corvane:setup-file", "value": "corvane-setup.exe"},
+                    {"name": "corvane:input --app", "value": f"sha256:{APP_FOLDER_SHA256}"},
+                    {"name": "corvane:input --icon", "value": f"sha256:{ICON_SHA256}"},
+                    {"name": "corvane:option --main-class", "value": "org.bob.Notes"},
+                    {"name": "corvane:option --java-options", "value": "-XX:+UseSerialGC -Xss2m"}])
+                self.assertEqual(problems(release.bill), [])
+                if warned:
+                    self.assertIn(f"warning: the source tree has uncommitted changes ({warned})", release.warnings)
+                else:
+                    self.assertEqual(release.warnings, "")
 
 
 if __name__ == "__main__":
