@@ -1,5 +1,5 @@
 // "Tiny Notes", a product of its own (tests/product): its setup, built with another
-// name, icon, Welcome page picture, main class and document type, shows and installs
+// name, icon, Welcome page picture, main class and two document types, shows and installs
 // that product and nothing of Corvane's; its launcher starts the product's main class.
 #include <windows.h>
 

@@ -52,7 +52,7 @@ final class FailureDialog {
 
     /** Shows the dialog and returns when the user has closed it; on the event thread. */
     static void show(Content content) {
-        JDialog dialog = new JDialog((java.awt.Frame) null, content.product + " – Problem report", true);
+        JDialog dialog = new JDialog((java.awt.Frame) null, content.product + " problem report", true);
         dialog.setDefaultCloseOperation(WindowConstants.DISPOSE_ON_CLOSE);
 
         JPanel text = new JPanel();

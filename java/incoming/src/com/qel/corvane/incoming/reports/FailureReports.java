@@ -211,8 +211,9 @@ public final class FailureReports {
                 return new Written(text, folder.get().write(ReportFolder.REPORT_PREFIX,
                         clock.instant(), text), null);
             } catch (IOException | RuntimeException unwritable) {
-                return new Written(text, null, folder.get().folder() + " cannot be written ("
-                        + unwritable + ")");
+                String why = folder.get().folder() + " cannot be written (" + unwritable + ")";
+                System.err.println(product + ": the report was not saved: " + why);
+                return new Written(text, null, why);
             }
         }
 

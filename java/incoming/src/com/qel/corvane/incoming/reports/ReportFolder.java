@@ -53,18 +53,29 @@ final class ReportFolder {
      */
     static Path locate(Map<String, String> environment, String osName, String userHome,
             String dataFolder) throws IOException {
+        // Only an absolute folder: a Windows path that reached a JVM elsewhere untranslated
+        // would otherwise land in the working folder, the installation.
         String local = environment.get("LOCALAPPDATA");
         Path base;
-        if (local != null && !local.isEmpty()) {
+        if (local != null && !local.isEmpty() && isAbsolute(local)) {
             base = Paths.get(local);
         } else if (osName.startsWith("Windows")) {
             throw new IOException("LOCALAPPDATA is not set: no folder for reports");
         } else {
+            // A relative XDG_STATE_HOME is not to be used.
             String state = environment.get("XDG_STATE_HOME");
-            base = state != null && !state.isEmpty()
+            base = state != null && !state.isEmpty() && Paths.get(state).isAbsolute()
                     ? Paths.get(state) : Paths.get(userHome, ".local", "state");
         }
         return base.resolve(dataFolder).resolve("reports").toAbsolutePath();
+    }
+
+    private static boolean isAbsolute(String path) {
+        try {
+            return Paths.get(path).isAbsolute();
+        } catch (java.nio.file.InvalidPathException unusable) {
+            return false;
+        }
     }
 
     Path folder() {
