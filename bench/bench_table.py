@@ -127,7 +127,7 @@ def write_into_page(page, section, lines):
     start, stop = content.find(begin), content.find(end)
     if start < 0 or stop < start:
         sys.exit(f"bench_table.py: {page} has no {begin} ... {end}")
-    content = content[:start + len(begin)] + "\n" + "\n".join(lines) + "\n" + content[stop:]
+    content = content[:start + len(begin)] + "\n\n" + "\n".join(lines) + "\n\n" + content[stop:]
     with open(page, "w", encoding="utf-8") as text:
         text.write(content)
     print(f"bench_table.py: the table is written into {page} ({section}); "

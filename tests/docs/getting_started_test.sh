@@ -62,6 +62,8 @@ stop_prefixes() {
         [ ! -d "$folder" ] || WINEPREFIX="$folder" wineserver -k 2>/dev/null || true
         # The JVMs behind the bridge are Linux processes, named by their class path.
         for pid in $(pgrep -f -- "$folder" || true); do kill "$pid" 2>/dev/null || true; done
+        # A prefix is 700 MB.
+        rm -rf "$folder"
     done
 }
 trap stop_prefixes EXIT
