@@ -82,6 +82,9 @@ def main():
     parser.add_argument("--window", help="time_to_window.py's runs")
     parser.add_argument("--archive-size", help="bytes of the class-data archive it used")
     parser.add_argument("--aot-cache-size", help="bytes of Java 25's AOT cache it used")
+    parser.add_argument("--page", help="a Markdown page whose table between the markers "
+                        "<!-- bench:full --> and <!-- /bench:full --> (bench:window for a run "
+                        "of the time to window alone) this run replaces")
     args = parser.parse_args()
 
     rows = []
@@ -103,15 +106,32 @@ def main():
     if args.launch:
         own_work_rows(args, rows)
 
-    print(f"{args.rounds} rounds after {args.warm_up} warm-up rounds, {args.wine}, load average "
-          f"{args.load[0]} before and {args.load[1]} after (this run counts too)"
-          + ("; the hand-off copies into the existing incoming folder, emptied before every run."
-             if args.launch else "."))
-    print()
-    print("| Measure | Median | 95% band of the median | Min–max | Target |")
-    print("|---|---:|---:|---:|---|")
-    for row in rows:
-        print("| " + " | ".join(row) + " |")
+    lines = [f"{args.rounds} rounds after {args.warm_up} warm-up rounds, {args.wine}, load average "
+             f"{args.load[0]} before and {args.load[1]} after (this run counts too)"
+             + ("; the hand-off copies into the existing incoming folder, emptied before every run."
+                if args.launch else "."),
+             "",
+             "| Measure | Median | 95% band of the median | Min–max | Target |",
+             "|---|---:|---:|---:|---|"]
+    lines += ["| " + " | ".join(row) + " |" for row in rows]
+    print("\n".join(lines))
+    if args.page:
+        write_into_page(args.page, "full" if args.launch else "window", lines)
+
+
+def write_into_page(page, section, lines):
+    """Replaces what lies between the page's markers of this section by the table."""
+    begin, end = f"<!-- bench:{section} -->", f"<!-- /bench:{section} -->"
+    with open(page, encoding="utf-8") as text:
+        content = text.read()
+    start, stop = content.find(begin), content.find(end)
+    if start < 0 or stop < start:
+        sys.exit(f"bench_table.py: {page} has no {begin} ... {end}")
+    content = content[:start + len(begin)] + "\n\n" + "\n".join(lines) + "\n\n" + content[stop:]
+    with open(page, "w", encoding="utf-8") as text:
+        text.write(content)
+    print(f"bench_table.py: the table is written into {page} ({section}); "
+          "bring the page's dates and summary up to date", file=sys.stderr)
 
 
 def launch_rows(args, time_row, ratio_row):

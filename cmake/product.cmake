@@ -20,6 +20,8 @@ corvane_product_value(CORVANE_VERSION "2.0.0.0")
 # computer must differ in both. The GUID names the launcher's mutexes (and the setup's
 # check that the application runs); the data folder is the folder in each user's
 # application data under which the incoming folder lies (<folder>\system\incoming).
+# A GUID of one's own, in capitals:
+#   python3 -c 'import uuid; print(str(uuid.uuid4()).upper())'
 corvane_product_value(CORVANE_INSTANCE_GUID "6F1D2A94-3C7B-4E58-A0D2-9B4C71E3F5A8")
 corvane_product_value(CORVANE_DATA_FOLDER ".corvane")
 

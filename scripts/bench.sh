@@ -24,6 +24,8 @@
 #
 # Usage: scripts/bench.sh [--window] [rounds [warm-up rounds]]   (default 30 and 3)
 #   --window   only the time to window (5.), for a quick look
+# The table is printed and written into docs/benchmarks.md, in place of the last
+# run of the same kind.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
@@ -373,7 +375,7 @@ table_options=(--launch "$results/launch.tsv" --handoff "$results/handoff.tsv" -
     --boot-instructions "$boot_instructions" --token-instructions "$token_instructions")
 fi
 
-python3 bench/bench_table.py "${table_options[@]}" \
+python3 bench/bench_table.py "${table_options[@]}" --page docs/benchmarks.md \
     --rounds "$rounds" --warm-up "$warm_up" \
     --wine "$(wine --version)" --load "$load_before" "$(cut -d' ' -f1 /proc/loadavg)" \
     --window "$results/window.tsv" --archive-size "$archive_size" ${java25:+--aot-cache-size "$aot_cache_size"}

@@ -181,7 +181,7 @@ else
 fi
 
 # What the release holds, beside the setup, and the signatures a user needs to rebuild
-# it byte for byte (see the README's "Checking a build").
+# it byte for byte (see docs/reference.md, "Checking a release against your own build").
 # The bill records the source tree's state now, also when nothing it lists has changed.
 rm -f "$build/corvane.cdx.json"
 cmake --build "$build" -j2 --target corvane_release_manifest >/dev/null

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Takes the README's pictures of the setup's and the uninstaller's pages: the setup
+# Takes the pictures in docs/ of the setup's and the uninstaller's pages: the setup
 # tests that walk through the pages save each page as the screen shows it (under Xvfb)
 # when CORVANE_SCREENSHOTS names a folder; here they become PNG files in docs/.
 # Look at each one before committing it.
@@ -12,7 +12,7 @@ use_wine
 trap stop_wine EXIT
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j2 --target corvane_setup_tests tiny_notes_jar standin_javaw >/dev/null
-# "Tiny Notes", the product of its own whose Welcome page the README shows too.
+# "Tiny Notes", the product of its own whose Welcome page docs/reference.md shows too.
 ctest --preset windows -R '^corvane_other_product_build$' >/dev/null
 
 shots="$repo_root/build/screenshots"

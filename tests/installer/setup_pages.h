@@ -60,8 +60,8 @@ class SetupPages {
     // Waits for the end: the exit code, or nothing on a time-out.
     std::optional<DWORD> exitCode() const;
     // When the environment variable CORVANE_SCREENSHOTS names a folder, saves
-    // the window as the screen shows it there as <name>.bmp (for the README's
-    // pictures, see scripts/screenshots.sh); otherwise does nothing.
+    // the window as the screen shows it there as <name>.bmp (for the pictures
+    // in docs/, see scripts/screenshots.sh); otherwise does nothing.
     void capture(const std::wstring& name) const;
     // The colour (0xRRGGBB) the screen shows at this point of the window's inside.
     std::optional<std::uint32_t> shownPixel(int x, int y) const;
