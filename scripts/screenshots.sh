@@ -27,7 +27,7 @@ mkdir -p "$shots"
 (cd build/windows/tests/installer &&
     CORVANE_SCREENSHOTS=$(windows_path "$shots") LC_ALL=de_DE.UTF-8 xvfb-run -a -s "-screen 0 1024x768x24" \
         "$repo_root/cmake/wine-run.sh" ./corvane_setup_tests.exe \
-        --gtest_filter='SetupOnAGermanSystem.ThePagesAndTheSetupsOwnMessagesAreInGerman:SetupOnAGermanSystem.TheJavaPageIsInGerman' \
+        --gtest_filter='SetupOnAGermanSystem.ThePagesAndTheSetupsOwnMessagesAreInGerman:SetupOnAGermanSystem.TheJavaPageIsInGerman:DocumentTypesOnAGermanSystem.TheFinishPageNamesItInGerman' \
         >"$shots/tests-german.log" 2>&1) || { tail -20 "$shots/tests-german.log"; exit 1; }
 
 for bitmap in "$shots"/*.bmp; do

@@ -231,31 +231,66 @@ TEST_F(DocumentTypes, AnExtensionAnotherProgramOwnsIsLeftToItAndNamed) {
     }
 }
 
+// The pages a user walks through to the Finish page of the setup without a runtime,
+// and the Finish page's words, in the system's language.
+struct Pages {
+    std::wstring welcome, users, folder, components, java, finish;
+    std::wstring next, install, done, run;
+    std::wstring finishText;
+};
+const Pages kEnglishPages{
+    L"Welcome to Corvane Setup", L"Choose Users", L"Choose Install Location",
+    L"Choose Components", L"Java Runtime Needed", L"Completing Corvane Setup",
+    L"&Next >", L"&Install", L"&Finish", L"&Run Corvane",
+    L"Corvane has been installed on your computer.\r\n\r\n" + kOwnedElsewhereNote};
+const Pages kGermanPages{
+    L"Willkommen zur Installation\r\nvon Corvane", L"Benutzer ausw\u00e4hlen",
+    L"Zielverzeichnis ausw\u00e4hlen", L"Komponenten ausw\u00e4hlen",
+    L"Java-Laufzeitumgebung ben\u00f6tigt", L"Die Installation von Corvane wird abgeschlossen",
+    L"&Weiter >", L"&Installieren", L"&Fertigstellen", L"Corvane ausf\u00fchren",
+    L"Corvane wurde auf Ihrem Computer installiert.\r\n\r\n"
+    L"Ein anderes Programm \u00f6ffnet auf diesem Computer .corvanedoc-Dokumente, und Corvane "
+    L"hat das so gelassen. Um sie mit Corvane zu \u00f6ffnen, w\u00e4hlen Sie es unter "
+    L"Einstellungen \u2192 Apps \u2192 Standard-Apps."};
+
 // With its pages the setup says it on the Finish page, where the user reads it.
-TEST_F(DocumentTypes, TheFinishPageNamesAnExtensionLeftToAnotherProgram) {
+void expectTheFinishPageToNameTheExtension(const Pages& pages, const std::wstring& picture) {
     setMachineString(kExtensionKey, L"", kOtherClass);
     SetupPages setup(plainSetup(), L"", testsDirectory());
-    ASSERT_TRUE(setup.waitForPage(L"Welcome to Corvane Setup", L"&Next >"));
-    setup.press(IDOK);
-    ASSERT_TRUE(setup.waitForPage(L"Choose Users", L"&Next >"));
-    setup.press(IDOK);
-    ASSERT_TRUE(setup.waitForPage(L"Choose Install Location", L"&Next >"));
-    setup.press(IDOK);
-    ASSERT_TRUE(setup.waitForPage(L"Choose Components", L"&Install"));
+    for (const std::wstring* title : {&pages.welcome, &pages.users, &pages.folder}) {
+        ASSERT_TRUE(setup.waitForPage(*title, pages.next));
+        setup.press(IDOK);
+    }
+    ASSERT_TRUE(setup.waitForPage(pages.components, pages.install));
     setup.press(IDOK);
     // No Java on this computer: its page comes first.
-    ASSERT_TRUE(setup.waitForPage(L"Java Runtime Needed", L"&Next >"));
+    ASSERT_TRUE(setup.waitForPage(pages.java, pages.next));
     setup.press(IDOK);
-    ASSERT_TRUE(setup.waitForPage(L"Completing Corvane Setup", L"&Finish"));
+    ASSERT_TRUE(setup.waitForPage(pages.finish, pages.done));
     const std::vector<std::wstring> texts = setup.texts();
-    const std::wstring expected =
-        L"Corvane has been installed on your computer.\r\n\r\n" + kOwnedElsewhereNote;
-    EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end());
-    setup.capture(L"setup-finish-extension-kept");
-    ASSERT_TRUE(setup.setCheckBox(L"&Run Corvane", false));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), pages.finishText), texts.end());
+    setup.capture(picture);
+    ASSERT_TRUE(setup.setCheckBox(pages.run, false));
     setup.press(IDOK);
     EXPECT_EQ(setup.exitCode(), 0u);
     EXPECT_EQ(machineString(kExtensionKey, L""), kOtherClass);
+}
+
+TEST_F(DocumentTypes, TheFinishPageNamesAnExtensionLeftToAnotherProgram) {
+    expectTheFinishPageToNameTheExtension(kEnglishPages, L"setup-finish-extension-kept");
+}
+
+// Run apart under LC_ALL=de_DE.UTF-8, as SetupOnAGermanSystem.
+class DocumentTypesOnAGermanSystem : public DocumentTypes {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(::GetUserDefaultUILanguage(), MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN))
+            << "run with LC_ALL=de_DE.UTF-8";
+    }
+};
+
+TEST_F(DocumentTypesOnAGermanSystem, TheFinishPageNamesItInGerman) {
+    expectTheFinishPageToNameTheExtension(kGermanPages, L"setup-finish-extension-kept-de");
 }
 
 }  // namespace

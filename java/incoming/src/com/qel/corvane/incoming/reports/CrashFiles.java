@@ -60,13 +60,20 @@ final class CrashFiles {
     private static Optional<Found> read(Path file, String mainClass, Instant since) {
         try {
             Instant written = Files.getLastModifiedTime(file).toInstant();
-            if (!written.isAfter(since)) return Optional.empty();
+            if (!written.isAfter(since) || !ownedByThisUser(file)) return Optional.empty();
             String contents = new String(Files.readAllBytes(file), StandardCharsets.UTF_8);
             return isOf(contents, mainClass)
                     ? Optional.of(new Found(file, written, contents)) : Optional.empty();
         } catch (IOException gone) {
             return Optional.empty();
         }
+    }
+
+    // A shared temporary folder (/tmp) may hold another user's crash of the same program:
+    // never taken. Windows gives each user a temporary folder of their own.
+    private static boolean ownedByThisUser(Path file) throws IOException {
+        if (!file.getFileSystem().supportedFileAttributeViews().contains("posix")) return true;
+        return Files.getOwner(file).getName().equals(System.getProperty("user.name"));
     }
 
     static boolean isOf(String contents, String mainClass) {

@@ -118,7 +118,8 @@ final class FailureDialog {
     private static void openFolder(Path report) {
         try {
             if (System.getProperty("os.name", "").startsWith("Windows")) {
-                new ProcessBuilder("explorer.exe", "/select," + report).start();
+                // As Explorer reads it: /select, "<report>"
+                new ProcessBuilder("explorer.exe", "/select,", report.toString()).start();
             } else if (Desktop.isDesktopSupported()
                     && Desktop.getDesktop().isSupported(Desktop.Action.OPEN)
                     && !onPath("xdg-open")) {

@@ -79,7 +79,8 @@ public final class FailureReports {
      * main}. A folder that cannot be written does not stop the application: the dialog then
      * says so and still offers the details.
      *
-     * @return the reports folder's path, whether or not it could be made
+     * @return the reports folder's path (it may not be writable), or null when this user has
+     *     none (Windows without LOCALAPPDATA)
      */
     public Path install() {
         Clock clock = Clock.systemUTC();

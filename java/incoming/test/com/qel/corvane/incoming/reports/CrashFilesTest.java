@@ -63,14 +63,34 @@ class CrashFilesTest {
         write(temporary.resolve("hs_err_pid4.log"), crashFile("com.example.Other"),
                 "2026-05-01T10:20:00Z");
         write(temporary.resolve("replay_pid3.log"), crashFile(MAIN), "2026-05-01T10:20:00Z");
+        // Another user's crash of the same program in a shared temporary folder.
+        Path othersCrash = temporary.resolve("hs_err_pid5.log");
+        write(othersCrash, crashFile(MAIN), "2026-05-01T10:40:00Z");
+        boolean anotherOwner = giveToAnotherUser(othersCrash);
 
         List<String> found = new ArrayList<>();
         for (CrashFiles.Found crash : CrashFiles.of(MAIN,
                 List.of(working, temporary, scratch.resolve("missing")), LAST_START)) {
             found.add(scratch.relativize(crash.file) + " " + crash.written);
         }
-        assertEquals(List.of("temp/hs_err_pid3.log 2026-05-01T10:10:00Z",
-                "lib/hs_err_pid2.log 2026-05-01T10:30:00Z"), found);
+        List<String> expected = new ArrayList<>(List.of("temp/hs_err_pid3.log 2026-05-01T10:10:00Z",
+                "lib/hs_err_pid2.log 2026-05-01T10:30:00Z"));
+        if (!anotherOwner) {
+            // Not run as an administrator: the file stayed this user's, and counts.
+            expected.add("temp/hs_err_pid5.log 2026-05-01T10:40:00Z");
+        }
+        assertEquals(expected, found);
+    }
+
+    /** Gives the file to the user "nobody" where this test may (run as root); whether it did. */
+    private static boolean giveToAnotherUser(Path file) {
+        try {
+            Files.setOwner(file, file.getFileSystem().getUserPrincipalLookupService()
+                    .lookupPrincipalByName("nobody"));
+            return true;
+        } catch (IOException | UnsupportedOperationException notAllowed) {
+            return false;
+        }
     }
 
     @Test
