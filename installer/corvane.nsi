@@ -235,6 +235,7 @@ SectionEnd
 
 Function un.onInit
     Call un.RemoveUninstallerWhenAsked
+    Call un.LeaveTemporaryCopy
     Call un.ChooseInstallScope
     Call un.RefuseWhileApplicationRuns
 FunctionEnd

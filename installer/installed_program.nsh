@@ -76,8 +76,8 @@ LangString HandOverFailed ${LANG_ENGLISH} \
 LangString HandOverFailed ${LANG_GERMAN} \
     "Das Deinstallationsprogramm selbst konnte nicht aus $INSTDIR entfernt werden: $8 ist mit Fehler $9 fehlgeschlagen."
 
-; Starts "<program>" <arguments> ($R2, $R3) inheriting handles, with $R4 as its standard
-; input (0: none) and creation flags $R5. $2: nonzero when started, else $9 the error.
+; Starts "<program>" <arguments> ($R2, $R3) inheriting handles, in the system folder,
+; with $R4 as its standard input (0: none) and creation flags $R5. $2: nonzero when started, else $9 the error.
 !macro START_INHERITING prefix
 Function ${prefix}StartInheriting
     System::Alloc ${STARTUPINFO_SIZE}
@@ -92,7 +92,8 @@ Function ${prefix}StartInheriting
     ${EndIf}
     System::Alloc ${PROCESS_INFORMATION_SIZE}
     Pop $R1
-    System::Call 'kernel32::CreateProcessW(w R2, w R3, p 0, p 0, i 1, i R5, p 0, p 0, p R0, p R1) i.r2 ?e'
+    ; In the system folder: a process keeps its working folder from being removed.
+    System::Call 'kernel32::CreateProcessW(w R2, w R3, p 0, p 0, i 1, i R5, p 0, w "$SYSDIR", p R0, p R1) i.r2 ?e'
     Pop $9
     ${If} $2 <> 0
         System::Call '*$R1(p .R6, p .R7)'
@@ -183,15 +184,35 @@ Function un.RemoveUninstallerWhenAsked
         ${Loop}
         RMDir "$INSTDIR"
     ${EndIf}
+    StrCpy $R8 ""
     Call un.DeleteThisCopyAtItsEnd
     SetErrorLevel 0
     Quit
 FunctionEnd
 
+; An uninstaller started without _?= has NSIS hand its work to a copy of itself in
+; the user's temporary folder (~nsu<n>.tmp\Un.exe), which would stay there for good and,
+; for the machine, ask for the rights as a program the user can change. In that copy:
+; the installation's own uninstaller runs in place instead, with the same options, and
+; the copy and its folder go once it has ended.
+Function un.LeaveTemporaryCopy
+    ${If} $EXEDIR == $INSTDIR
+    ${OrIfNot} ${FileExists} "$INSTDIR\uninstall.exe"
+        Return
+    ${EndIf}
+    ${GetParameters} $0
+    ExecWait '"$INSTDIR\uninstall.exe" $0 _?=$INSTDIR' $1
+    StrCpy $R8 $EXEDIR
+    Call un.DeleteThisCopyAtItsEnd
+    SetErrorLevel $1
+    Quit
+FunctionEnd
+
 ; The command processor reads its input until this copy's end closes the pipe's
 ; other end, then deletes the copy (a few tries: the file is free a moment after the
-; process has gone). /d: no AutoRun command from the user's registry. Should that
-; fail, the machine's copy still goes at the next start of Windows.
+; process has gone), and the folder $R8 when it is given. /d: no AutoRun command from
+; the user's registry. Should that fail, the machine's copy still goes at the next start
+; of Windows.
 Function un.DeleteThisCopyAtItsEnd
     ClearErrors
     ${GetOptions} $0 "/AllUsers" $1
@@ -205,7 +226,10 @@ Function un.DeleteThisCopyAtItsEnd
     System::Call 'kernel32::SetHandleInformation(p r3, i ${HANDLE_FLAG_INHERIT}, i ${HANDLE_FLAG_INHERIT}) i.r2'
     ${If} $2 <> 0
         StrCpy $R2 "$SYSDIR\cmd.exe"
-        StrCpy $R3 '"$SYSDIR\cmd.exe" /d /q /c set /p end= & for /l %i in (1,1,100) do if exist "$EXEPATH" del /f /q "$EXEPATH"'
+        StrCpy $R3 '"$SYSDIR\cmd.exe" /d /q /c set /p end= & (for /l %i in (1,1,100) do if exist "$EXEPATH" del /f /q "$EXEPATH")'
+        ${If} $R8 != ""
+            StrCpy $R3 '$R3 & rd "$R8"'
+        ${EndIf}
         StrCpy $R4 $3
         StrCpy $R5 ${CREATE_NO_WINDOW}
         Call un.StartInheriting

@@ -166,12 +166,17 @@ TEST_F(Trust, TheUninstallersHandOverRunsNothingPlantedAndLeavesNothing) {
         std::wstring setup, arguments;
         std::wstring (*folder)();
         std::optional<std::wstring> (*read)(const std::wstring&, const std::wstring&);
+        bool inPlace;  // the command as registered, with _?=; else without, as from the folder
     } cases[] = {
-        {"only for the user", testSetup(), L"/S /CurrentUser", &userFolder, &userString},
+        {"only for the user", testSetup(), L"/S /CurrentUser", &userFolder, &userString, true},
         {"for the machine", testSetup(), L"/S /D=" + kFolder, [] { return kFolder; },
-         &machineString},
+         &machineString, true},
         {"for the machine by a standard user, whose uninstaller elevates", standardUserSetup(),
-         L"/S /AllUsers /D=" + kFolder, [] { return kFolder; }, &machineString},
+         L"/S /AllUsers /D=" + kFolder, [] { return kFolder; }, &machineString, true},
+        {"only for the user, without _?= (NSIS's own copy first)", testSetup(),
+         L"/S /CurrentUser", &userFolder, &userString, false},
+        {"for the machine by a standard user, without _?=", standardUserSetup(),
+         L"/S /AllUsers /D=" + kFolder, [] { return kFolder; }, &machineString, false},
     };
     const e2e::ScopedEnvironment mark(L"CORVANE_STANDIN_REPORT", canaryMark());
     for (const auto& c : cases) {
@@ -179,8 +184,9 @@ TEST_F(Trust, TheUninstallersHandOverRunsNothingPlantedAndLeavesNothing) {
         cleanMachine();
         const RunOutcome installed = runSetup(c.setup, c.arguments);
         ASSERT_EQ(installed.exitCode, 0u) << describe(installed);
-        const auto command = c.read(kUninstallKey, L"QuietUninstallString");
+        auto command = c.read(kUninstallKey, L"QuietUninstallString");
         ASSERT_TRUE(command.has_value());
+        if (!c.inPlace) command = L"\"" + c.folder() + L"\\uninstall.exe\" /S";
         const std::wstring temporaryBefore = folderListing(temporaryFolder());
         const std::wstring systemTemporaryBefore = folderListing(systemTemporaryFolder());
 
@@ -190,8 +196,7 @@ TEST_F(Trust, TheUninstallersHandOverRunsNothingPlantedAndLeavesNothing) {
             for (const std::wstring& path :
                  {temporaryFolder() + L"\\Corvane-uninstall-" + id + L".exe",
                   systemTemporaryFolder() + L"\\Corvane-uninstall-" + id + L".exe",
-                  temporaryFolder() + L"\\~nsuA.tmp\\Un_A.exe",
-                  temporaryFolder() + L"\\~nsuA.tmp\\Au_.exe"}) {
+                  temporaryFolder() + L"\\~nsu1.tmp\\Un.exe"}) {
                 planted.push_back(std::make_unique<PlantedFile>(path));
                 ASSERT_TRUE(planted.back()->planted()) << std::string(path.begin(), path.end());
             }
