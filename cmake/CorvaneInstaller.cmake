@@ -6,7 +6,8 @@
 #                       [JAVA_OPTIONS <options>]
 #                       [CERTIFICATE <cert.pem> KEY <key.pem> [PASSWORD_FILE <file>]
 #                        [TIMESTAMP_URL <url>] [SIGNING_DEPENDS <file>...]]
-#                       [SIGNATURES <folder> [SIGNATURES_CA <ca.pem>]])
+#                       [SIGNATURES <folder> [SIGNATURES_CA <ca.pem>]]
+#                       [STANDARD_USER_STAND_IN])
 #
 # Packs corvane.exe, the application's jars and, when RUNTIME names a folder
 # holding bin\javaw.exe, that Java runtime into an NSIS setup program
@@ -41,11 +42,14 @@
 # authority (the system's, or SIGNATURES_CA). A copy of the uninstaller as packed
 # (unsigned) is left as <current binary dir>/<target>/uninstall.exe, and of the
 # signed one as signed-uninstall.exe.
+#
+# STANDARD_USER_STAND_IN, for test setups only: the setup takes itself for a standard
+# user's until it runs as its own elevated second run (see installer/install_scope.nsh).
 include(${CMAKE_CURRENT_LIST_DIR}/ClassArchive.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ProductIcon.cmake)
 
 function(corvane_add_installer target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg ""
+  cmake_parse_arguments(PARSE_ARGV 1 arg "STANDARD_USER_STAND_IN"
     "OUTPUT;APP_FOLDER;RUNTIME;RECORDING_SECONDS;TRAINING_OPTION;SPLASH;JAVA_OPTIONS;CERTIFICATE;KEY;PASSWORD_FILE;TIMESTAMP_URL;SIGNATURES;SIGNATURES_CA"
     "APP_DEPENDS;RUNTIME_DEPENDS;SPLASH_DEPENDS;SIGNING_DEPENDS")
   find_program(MAKENSIS makensis REQUIRED)
@@ -186,6 +190,9 @@ function(corvane_add_installer target)
       VERBATIM)
     set(splash_depends ${work}/splash.laid-out)
     list(APPEND defines -DSPLASH_FOLDER=${splash_folder} -DSPLASH_IMAGE=splash${splash_extension})
+  endif()
+  if(arg_STANDARD_USER_STAND_IN)
+    list(APPEND defines -DSTANDARD_USER_STAND_IN)
   endif()
   if(arg_JAVA_OPTIONS)
     if(arg_JAVA_OPTIONS MATCHES "[\"']")

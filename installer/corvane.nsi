@@ -23,7 +23,8 @@
 ; machine), /D=<folder> last and unquoted.
 ; Exit codes: 0 installed, 1 cancelled by the user, 2 stopped by an error,
 ; 3 the folder's name cannot be used, 4 Corvane is running, 5 a silent setup's
-; /D= was not taken as the folder (quoted, or not the last option).
+; /D= was not taken as the folder (quoted, or not the last option), 6 another
+; program holds the machine-wide name by which Corvane tells that it runs.
 
 Unicode true
 Target amd64-unicode
@@ -44,6 +45,7 @@ SetDateSave off
 !define EXIT_UNUSABLE_FOLDER 3
 !define EXIT_APPLICATION_RUNNING 4
 !define EXIT_FOLDER_OPTION_NOT_TAKEN 5
+!define EXIT_NAME_TAKEN 6
 
 !include LogicLib.nsh
 !include FileFunc.nsh
@@ -150,9 +152,10 @@ FunctionEnd
 !define STARTUPINFO_SIZE 104
 !define PROCESS_INFORMATION_SIZE 24
 
-!include "${__FILEDIR__}/running_check.nsh"
 !include "${__FILEDIR__}/folder_rules.nsh"
 !include "${__FILEDIR__}/install_scope.nsh"
+!include "${__FILEDIR__}/running_check.nsh"
+!include "${__FILEDIR__}/folder_access.nsh"
 ; The class-data archive recorded at install time, with its texts.
 !include "${__FILEDIR__}/class_archive.nsh"
 ; The splash image shown before the JVM has loaded.
@@ -185,10 +188,11 @@ LangString DescribeDesktop ${LANG_GERMAN} "${PRODUCT} über ein Symbol auf dem D
 ; --- Installation --------------------------------------------------------------
 
 Function .onInit
+    Call TakeDriveRootFolder
     Call RefuseFolderOptionNotTaken
     Call ChooseInstallScope
     Call RefuseWhileApplicationRuns
-    Call ElevateSilentSetup
+    Call ElevateChosenScope
 FunctionEnd
 
 Section "$(SectionApplication)" SectionApplication
@@ -200,6 +204,7 @@ Section "$(SectionApplication)" SectionApplication
     Call RefuseWhileApplicationRuns
     Call RefuseUnusableFolder
     Call RemoveEarlierInstallation
+    Call SetInstallFolderAccess
 
     SetOutPath "$INSTDIR\bin"
     File "/oname=corvane.exe" "${LAUNCHER}"
@@ -242,6 +247,7 @@ SectionEnd
 
 Function un.onInit
     Call un.RemoveUninstallerWhenAsked
+    Call un.LeaveTemporaryCopy
     Call un.ChooseInstallScope
     Call un.RefuseWhileApplicationRuns
 FunctionEnd

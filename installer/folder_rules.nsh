@@ -131,6 +131,32 @@ Function RefuseFolderOptionNotTaken
     ${EndIf}
 FunctionEnd
 
+; NSIS cuts a drive's root given with /D= to "D:" (the current folder of drive D)
+; or drops it: the root is taken from the command line as given, with its backslash.
+Function TakeDriveRootFolder
+    Push $0
+    Push $1
+    System::Call 'kernel32::GetCommandLineW() w.r0'
+    ${StrStr} $1 $0 " /D="
+    ${Do}
+        ${StrStr} $0 $1 " /D=" 
+        ${If} $0 == ""
+            ${Break}
+        ${EndIf}
+        StrCpy $1 $0 "" 4
+    ${Loop}
+    ; $1: all that follows the last /D=, when there is one.
+    StrLen $0 $1
+    ${If} $0 = 3
+        StrCpy $0 $1 2 1
+        ${If} $0 == ":\"
+            StrCpy $INSTDIR $1
+        ${EndIf}
+    ${EndIf}
+    Pop $1
+    Pop $0
+FunctionEnd
+
 ; The folder page shows a remembered folder with a trailing backslash, and a
 ; folder can be typed with one; the boot file wants the folder's own name. A
 ; drive's root keeps its backslash.

@@ -55,6 +55,22 @@ LangString ScopeUserFolderUnusable ${LANG_GERMAN} \
 
 !macro INSTALL_SCOPE_FUNCTIONS prefix
 
+; The account's type as UserInfo gives it ("Admin" with administrator rights), onto
+; the stack. A test build (-DSTANDARD_USER_STAND_IN) takes itself for a standard
+; user's until it is the run started with the rights, so that the elevated second
+; run can be seen where every program has them (Wine).
+Function ${prefix}AccountType
+!ifdef STANDARD_USER_STAND_IN
+    ${If} $Elevated == 1
+        Push "Admin"
+    ${Else}
+        Push "User"
+    ${EndIf}
+!else
+    UserInfo::GetAccountType
+!endif
+FunctionEnd
+
 ; The shell context (and so SHCTX, $SMPROGRAMS, $DESKTOP) of the scope.
 Function ${prefix}ApplyShellContext
     ${If} $InstallScope == "user"
@@ -73,7 +89,7 @@ Function ${prefix}ElevateForMachine
     ${OrIf} $Elevated == 1
         Return
     ${EndIf}
-    UserInfo::GetAccountType
+    Call ${prefix}AccountType
     Pop $1
     ${If} $1 == "Admin"
         Return
@@ -86,11 +102,24 @@ Function ${prefix}ElevateForMachine
     StrCpy $1 "$1 _?=$INSTDIR"
 !else
     ${If} $FolderGiven == 1
-        StrCpy $1 "$1 /D=$INSTDIR"
+        ; NSIS keeps a drive's root as "D:", which Windows reads as the current
+        ; folder of drive D: the root goes on with its backslash.
+        StrCpy $2 $INSTDIR "" 1
+        ${If} $2 == ":"
+            StrCpy $1 "$1 /D=$INSTDIR\"
+        ${Else}
+            StrCpy $1 "$1 /D=$INSTDIR"
+        ${EndIf}
     ${EndIf}
 !endif
     System::Call '*(&w16 "runas") p.r2'
+    ; The uninstaller that is started with the rights is the installation's own, in
+    ; the folder that only administrators may change, never a copy elsewhere.
+!if "${prefix}" == "un."
+    System::Call '*(&w${NSIS_MAX_STRLEN} "$INSTDIR\uninstall.exe") p.r3'
+!else
     System::Call '*(&w${NSIS_MAX_STRLEN} "$EXEPATH") p.r3'
+!endif
     System::Call '*(&w${NSIS_MAX_STRLEN} r1) p.r4'
     System::Call '*(i ${SHELLEXECUTEINFO_SIZE}, i ${SEE_MASK_NOCLOSEPROCESS}, p $HWNDPARENT, p r2, p r3, p r4, p 0, i ${SW_SHOWNORMAL}, i 0, p 0, p 0, p 0, p 0, i 0, i 0, p 0, p 0) p.r5'
     HideWindow
@@ -146,7 +175,11 @@ Function ChooseInstallScope
     ${If} $ScopeGiven != 1
         ; An administrator's rights may be held back until asked for: the account's
         ; own type counts.
+!ifdef STANDARD_USER_STAND_IN
+        Push "User"
+!else
         UserInfo::GetOriginalAccountType
+!endif
         Pop $1
         ${If} ${Silent}
         ${OrIf} $1 == "Admin"
@@ -217,7 +250,7 @@ Function ShowElevationShield
     ${NSD_GetState} $ScopeMachineButton $0
     StrCpy $1 0
     ${If} $0 == ${BST_CHECKED}
-        UserInfo::GetAccountType
+        Call AccountType
         Pop $2
         ${If} $2 != "Admin"
             StrCpy $1 1
@@ -254,10 +287,12 @@ Function LeaveScopePage
     done:
 FunctionEnd
 
-; A silent machine-wide setup asks for the rights at once; refused, it ends with 1
-; (cancelled), or 2 when Windows could not start it.
-Function ElevateSilentSetup
+; A machine-wide setup that is silent, or whose command line chose the machine
+; (/AllUsers with pages skips the scope page), asks for the rights at once;
+; refused, it ends with 1 (cancelled), or 2 when Windows could not start it.
+Function ElevateChosenScope
     ${IfNot} ${Silent}
+    ${AndIf} $ScopeGiven != 1
         Return
     ${EndIf}
     Call ElevateForMachine

@@ -54,33 +54,112 @@ Function RegisterInstalledProgram
 FunctionEnd
 
 ; An uninstaller started with _?= runs from the folder, and a running program's file
-; cannot be deleted: a copy of it in the temporary folder waits for it to end, then
-; deletes it and the folder when nothing else is left there. The copy itself stays in
-; the temporary folder; for the machine it is deleted at the next start of Windows,
-; which is recorded in the machine's registry, so not for the user. The hand-over copy
-; (started without _?=) deletes the uninstaller in the folder, which has ended.
+; cannot be deleted: a copy of it waits for it to end, then deletes it and the
+; folder when nothing else is left there. The copy lies where only its own rights
+; may write: for the machine in the system's temporary folder (users may create
+; files there but not open an administrator's), for the user in the user's own.
+; Its name is new (a GUID), and the copy fails rather than take a file that is
+; already there. It waits on a handle of this process, which it inherits; as it
+; ends, the system's command processor, started by it from the system folder,
+; deletes it once its end closes their pipe. Every step is checked: when one
+; fails, the uninstaller stays in the folder and nothing else runs.
 !define REMOVE_AFTER_OPTION "/RemoveUninstallerAfter="
 !define MOVEFILE_DELAY_UNTIL_REBOOT 4
 !define SYNCHRONIZE 0x00100000
+!define HANDLE_FLAG_INHERIT 1
+!define STARTF_USESTDHANDLES 0x100
+!define CREATE_NO_WINDOW 0x08000000
+
+; $8: the function that failed, $9: its error code.
+LangString HandOverFailed ${LANG_ENGLISH} \
+    "The uninstaller itself could not be removed from $INSTDIR: $8 failed with error $9."
+LangString HandOverFailed ${LANG_GERMAN} \
+    "Das Deinstallationsprogramm selbst konnte nicht aus $INSTDIR entfernt werden: $8 ist mit Fehler $9 fehlgeschlagen."
+
+; Starts "<program>" <arguments> ($R2, $R3) inheriting handles, in the system folder,
+; with $R4 as its standard input (0: none) and creation flags $R5. $2: nonzero when started, else $9 the error.
+!macro START_INHERITING prefix
+Function ${prefix}StartInheriting
+    System::Alloc ${STARTUPINFO_SIZE}
+    Pop $R0
+    System::Call '*$R0(i ${STARTUPINFO_SIZE})'
+    ${If} $R4 P<> 0
+        ; dwFlags at 60, hStdInput at 80 in the 64-bit STARTUPINFOW.
+        IntPtrOp $R6 $R0 + 60
+        System::Call '*$R6(i ${STARTF_USESTDHANDLES})'
+        IntPtrOp $R6 $R0 + 80
+        System::Call '*$R6(p R4)'
+    ${EndIf}
+    System::Alloc ${PROCESS_INFORMATION_SIZE}
+    Pop $R1
+    ; In the system folder: a process keeps its working folder from being removed.
+    System::Call 'kernel32::CreateProcessW(w R2, w R3, p 0, p 0, i 1, i R5, p 0, w "$SYSDIR", p R0, p R1) i.r2 ?e'
+    Pop $9
+    ${If} $2 <> 0
+        System::Call '*$R1(p .R6, p .R7)'
+        System::Call 'kernel32::CloseHandle(p R6)'
+        System::Call 'kernel32::CloseHandle(p R7)'
+    ${EndIf}
+    System::Free $R0
+    System::Free $R1
+FunctionEnd
+!macroend
+!insertmacro START_INHERITING "un."
 
 Function un.RemoveUninstaller
     ${If} $EXEDIR != $INSTDIR
         Delete "$INSTDIR\uninstall.exe"
         Return
     ${EndIf}
-    System::Call 'kernel32::GetCurrentProcessId() i.r0'
-    StrCpy $1 "$TEMP\${PRODUCT}-uninstall-$0.exe"
-    CopyFiles /SILENT "$EXEPATH" $1
-    StrCpy $2 ""
     ${If} $InstallScope == "machine"
-        StrCpy $2 " /AllUsers"
+        StrCpy $0 "$WINDIR\Temp"
+    ${Else}
+        StrCpy $0 "$TEMP"
     ${EndIf}
-    Exec '"$1" ${REMOVE_AFTER_OPTION}$0$2 _?=$INSTDIR'
+    System::Call 'ole32::CoCreateGuid(g .r1) i.r2'
+    ${If} $2 <> 0
+        StrCpy $8 "CoCreateGuid"
+        StrCpy $9 $2
+        Goto failed
+    ${EndIf}
+    StrCpy $1 "$0\${PRODUCT}-uninstall-$1.exe"
+    System::Call 'kernel32::CopyFileW(w "$EXEPATH", w r1, i 1) i.r2 ?e'
+    Pop $9
+    ${If} $2 = 0
+        StrCpy $8 "CopyFileW"
+        Goto failed
+    ${EndIf}
+    System::Call 'kernel32::GetCurrentProcess() p.r4'
+    System::Call 'kernel32::DuplicateHandle(p r4, p r4, p r4, *p 0 r5, i ${SYNCHRONIZE}, i 1, i 0) i.r2 ?e'
+    Pop $9
+    ${If} $2 = 0
+        Delete $1
+        StrCpy $8 "DuplicateHandle"
+        Goto failed
+    ${EndIf}
+    StrCpy $6 ""
+    ${If} $InstallScope == "machine"
+        StrCpy $6 " /AllUsers"
+    ${EndIf}
+    StrCpy $R2 $1
+    StrCpy $R3 '"$1" ${REMOVE_AFTER_OPTION}$5$6 _?=$INSTDIR'
+    StrCpy $R4 0
+    StrCpy $R5 0
+    Call un.StartInheriting
+    ; The copy holds its own handle on this process now.
+    System::Call 'kernel32::CloseHandle(p r5)'
+    ${If} $2 <> 0
+        Return
+    ${EndIf}
+    Delete $1
+    StrCpy $8 "CreateProcessW"
+    failed:
+    DetailPrint "$(HandOverFailed)"
 FunctionEnd
 
 ; In that copy, before anything else: waits for the uninstaller that started it (its
 ; Finish page may stay open for as long as the user likes), removes it and the emptied
-; folder, and ends.
+; folder, has itself deleted once it has ended, and ends.
 Function un.RemoveUninstallerWhenAsked
     ${GetParameters} $0
     ClearErrors
@@ -88,29 +167,73 @@ Function un.RemoveUninstallerWhenAsked
     ${If} ${Errors}
         Return
     ${EndIf}
-    System::Call 'kernel32::OpenProcess(i ${SYNCHRONIZE}, i 0, i r1) p.r2'
-    ${If} $2 P<> 0
-        System::Call 'kernel32::WaitForSingleObject(p r2, i -1)'
-        System::Call 'kernel32::CloseHandle(p r2)'
+    System::Call 'kernel32::WaitForSingleObject(p r1, i -1) i.r2'
+    System::Call 'kernel32::CloseHandle(p r1)'
+    ${If} $2 = 0
+        ; An uninstaller that started itself again with administrator rights ends a
+        ; moment after the one it started: the file is free once both have ended.
+        StrCpy $3 0
+        ${Do}
+            Delete "$INSTDIR\uninstall.exe"
+            ${IfNot} ${FileExists} "$INSTDIR\uninstall.exe"
+            ${OrIf} $3 >= 100
+                ${Break}
+            ${EndIf}
+            Sleep 100
+            IntOp $3 $3 + 1
+        ${Loop}
+        RMDir "$INSTDIR"
     ${EndIf}
-    ; An uninstaller that started itself again with administrator rights ends a
-    ; moment after the one it started: the file is free once both have ended.
-    StrCpy $3 0
-    ${Do}
-        Delete "$INSTDIR\uninstall.exe"
-        ${IfNot} ${FileExists} "$INSTDIR\uninstall.exe"
-        ${OrIf} $3 >= 100
-            ${Break}
-        ${EndIf}
-        Sleep 100
-        IntOp $3 $3 + 1
-    ${Loop}
-    RMDir "$INSTDIR"
+    StrCpy $R8 ""
+    Call un.DeleteThisCopyAtItsEnd
+    SetErrorLevel 0
+    Quit
+FunctionEnd
+
+; An uninstaller started without _?= has NSIS hand its work to a copy of itself in
+; the user's temporary folder (~nsu<n>.tmp\Un.exe), which would stay there for good and,
+; for the machine, ask for the rights as a program the user can change. In that copy:
+; the installation's own uninstaller runs in place instead, with the same options, and
+; the copy and its folder go once it has ended.
+Function un.LeaveTemporaryCopy
+    ${If} $EXEDIR == $INSTDIR
+    ${OrIfNot} ${FileExists} "$INSTDIR\uninstall.exe"
+        Return
+    ${EndIf}
+    ${GetParameters} $0
+    ExecWait '"$INSTDIR\uninstall.exe" $0 _?=$INSTDIR' $1
+    StrCpy $R8 $EXEDIR
+    Call un.DeleteThisCopyAtItsEnd
+    SetErrorLevel $1
+    Quit
+FunctionEnd
+
+; The command processor reads its input until this copy's end closes the pipe's
+; other end, then deletes the copy (a few tries: the file is free a moment after the
+; process has gone), and the folder $R8 when it is given. /d: no AutoRun command from
+; the user's registry. Should that fail, the machine's copy still goes at the next start
+; of Windows.
+Function un.DeleteThisCopyAtItsEnd
     ClearErrors
     ${GetOptions} $0 "/AllUsers" $1
     ${IfNot} ${Errors}
         System::Call 'kernel32::MoveFileExW(w "$EXEPATH", p 0, i ${MOVEFILE_DELAY_UNTIL_REBOOT})'
     ${EndIf}
-    SetErrorLevel 0
-    Quit
+    System::Call 'kernel32::CreatePipe(*p 0 r3, *p 0 r4, p 0, i 0) i.r2'
+    ${If} $2 = 0
+        Return
+    ${EndIf}
+    System::Call 'kernel32::SetHandleInformation(p r3, i ${HANDLE_FLAG_INHERIT}, i ${HANDLE_FLAG_INHERIT}) i.r2'
+    ${If} $2 <> 0
+        StrCpy $R2 "$SYSDIR\cmd.exe"
+        StrCpy $R3 '"$SYSDIR\cmd.exe" /d /q /c set /p end= & (for /l %i in (1,1,100) do if exist "$EXEPATH" del /f /q "$EXEPATH")'
+        ${If} $R8 != ""
+            StrCpy $R3 '$R3 & rd "$R8"'
+        ${EndIf}
+        StrCpy $R4 $3
+        StrCpy $R5 ${CREATE_NO_WINDOW}
+        Call un.StartInheriting
+    ${EndIf}
+    ; The writing end stays open until this process ends.
+    System::Call 'kernel32::CloseHandle(p r3)'
 FunctionEnd

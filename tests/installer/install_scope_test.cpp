@@ -291,9 +291,13 @@ TEST_F(InstallScope, AProgramsFolderTheBootFileCannotHoldIsRefused) {
 }
 
 // Chosen on the scope page, the user's installation: its folder is offered, and the
-// application started from the Finish page runs from it.
+// application started from the Finish page runs from it. The setup runs with
+// administrator rights under Wine: it starts the application with the desktop
+// shell's token, here a window of the test's.
 TEST_F(InstallScope, OnlyForMeChosenOnTheScopePage) {
     RecordedJava java;
+    const ShellWindowStandIn shell;
+    ASSERT_TRUE(shell.installed());
     SetupPages setup(testSetup(), L"", testsDirectory());
     ASSERT_TRUE(setup.waitForPage(L"Welcome to Corvane Setup", L"&Next >"));
     setup.press(IDOK);

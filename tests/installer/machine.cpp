@@ -311,6 +311,11 @@ bool ShellWindowStandIn::installed() const {
 }
 
 std::optional<DWORD> runWithDescendants(const std::wstring& commandLine) {
+    return runWithDescendants(commandLine, [](DWORD) {});
+}
+
+std::optional<DWORD> runWithDescendants(const std::wstring& commandLine,
+                                        const std::function<void(DWORD)>& beforeStart) {
     // Every process started from the first one joins its job; the job's
     // completion port says when the last of them has ended.
     const win32::UniqueHandle job(::CreateJobObjectW(nullptr, nullptr));
@@ -335,6 +340,7 @@ std::optional<DWORD> runWithDescendants(const std::wstring& commandLine) {
         ::TerminateProcess(process.get(), 0xDEAD);
         return std::nullopt;
     }
+    beforeStart(info.dwProcessId);
     ::ResumeThread(thread.get());
 
     const ULONGLONG deadline = ::GetTickCount64() + kWaitMilliseconds;

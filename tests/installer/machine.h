@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -86,6 +87,10 @@ class ShellWindowStandIn {
 // ended: an NSIS uninstaller hands its work to a copy of itself and returns at
 // once. Gives the exit code of the first process, or nothing on a time-out.
 std::optional<DWORD> runWithDescendants(const std::wstring& commandLine);
+// The same, calling beforeStart with the first process's id while it is created
+// but has not run yet.
+std::optional<DWORD> runWithDescendants(const std::wstring& commandLine,
+                                        const std::function<void(DWORD)>& beforeStart);
 
 // A document opened through the shell: ShellExecuteExW on the document with
 // its default verb, the path a double-click in Explorer and "start" take. The

@@ -759,17 +759,17 @@ bool installFromFolderPage(const SetupPages& setup, const std::wstring& folder) 
 // installation, and Finish with "Run Corvane" ticked, which starts the
 // application from the installation once the setup ends. The setup runs with
 // administrator rights and starts it with the rights of the desktop shell's
-// process; without a desktop shell (as under Wine) it starts it itself. Wine
-// runs every process with full rights and starts a process as it would without
-// a token, so what is checked for the shell's case is that the way through
-// the shell's token works: the application starts.
+// process; without a desktop shell (as under Wine) it does not start it with its
+// own, and says so. Wine runs every process with full rights and starts a
+// process as it would without a token, so what is checked for the shell's case is
+// that the way through the shell's token works: the application starts.
 TEST_F(Setup, WithItsPagesTheSetupInstallsWhatTheUserChoseAndStartsTheApplication) {
     const struct {
         const char* name;
         bool desktopShell;
         bool desktopShortcut;
     } cases[] = {
-        {"no desktop shell, the components as offered", false, false},
+        {"no desktop shell (not started), the components as offered", false, false},
         {"a desktop shell, the desktop shortcut chosen too", true, true},
     };
     bool first = true;
@@ -817,15 +817,27 @@ TEST_F(Setup, WithItsPagesTheSetupInstallsWhatTheUserChoseAndStartsTheApplicatio
         EXPECT_EQ(setup.checkBox(kRun), true);
         if (first) setup.capture(L"setup-finish");
         setup.press(IDOK);
+        if (!c.desktopShell) {
+            const auto box = setup.answerBox(IDOK);
+            ASSERT_TRUE(box.has_value());
+            EXPECT_EQ(box->text,
+                      L"Corvane was not started: this setup runs with administrator rights, and "
+                      L"without the desktop shell it cannot start Corvane with your own.\r\n\r\n"
+                      L"Please start it from the Start menu.");
+        }
         EXPECT_EQ(setup.exitCode(), 0u);
 
-        ASSERT_TRUE(java.waitForStart()) << "Run Corvane started nothing";
-        const std::vector<StandInStart> starts = java.starts();
-        ASSERT_EQ(starts.size(), 1u);
-        EXPECT_EQ(starts[0].module, kFolder + L"\\jre\\bin\\javaw.exe");
-        EXPECT_EQ(starts[0].directory, kFolder);
-        java.release();
-        EXPECT_TRUE(waitUntilTheApplicationHasEnded());
+        if (c.desktopShell) {
+            ASSERT_TRUE(java.waitForStart()) << "Run Corvane started nothing";
+            const std::vector<StandInStart> starts = java.starts();
+            ASSERT_EQ(starts.size(), 1u);
+            EXPECT_EQ(starts[0].module, kFolder + L"\\jre\\bin\\javaw.exe");
+            EXPECT_EQ(starts[0].directory, kFolder);
+            java.release();
+            EXPECT_TRUE(waitUntilTheApplicationHasEnded());
+        } else {
+            EXPECT_TRUE(java.starts().empty()) << "started with the setup's rights";
+        }
 
         EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile);
         expectShortcutToTheLauncher(shortcutPath(), kFolder);
