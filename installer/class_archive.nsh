@@ -64,11 +64,11 @@ LangString ArchiveTooLong ${LANG_ENGLISH} \
     "the recording did not end within ${CLASS_ARCHIVE_SECONDS} seconds"
 LangString ArchiveTooLong ${LANG_GERMAN} \
     "die Aufzeichnung endete nicht innerhalb von ${CLASS_ARCHIVE_SECONDS} Sekunden"
-LangString ArchiveNotStarted ${LANG_ENGLISH} "the launcher could not be started (error $R2)"
+LangString ArchiveNotStarted ${LANG_ENGLISH} "the Java runtime could not be started (error $R2)"
 LangString ArchiveNotStarted ${LANG_GERMAN} \
-    "der Starter konnte nicht gestartet werden (Fehler $R2)"
-LangString ArchiveExitCode ${LANG_ENGLISH} "the launcher ended with exit code $R2"
-LangString ArchiveExitCode ${LANG_GERMAN} "der Starter endete mit dem Exitcode $R2"
+    "die Java-Laufzeitumgebung konnte nicht gestartet werden (Fehler $R2)"
+LangString ArchiveExitCode ${LANG_ENGLISH} "the Java runtime ended with exit code $R2"
+LangString ArchiveExitCode ${LANG_GERMAN} "die Java-Laufzeitumgebung endete mit dem Exitcode $R2"
 LangString ArchiveEmpty ${LANG_ENGLISH} "the Java runtime wrote none"
 LangString ArchiveEmpty ${LANG_GERMAN} "die Java-Laufzeitumgebung hat keines geschrieben"
 LangString ArchiveNotRenamed ${LANG_ENGLISH} "it could not be renamed to $R0"

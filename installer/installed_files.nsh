@@ -122,6 +122,64 @@ Function ListedFileInUse
     Exch $1
 FunctionEnd
 
+; Whether a running process's program lies in a folder (its path starts with the given
+; prefix, which ends with a backslash): a runtime that runs from a version's folder. Wine,
+; unlike Windows, lets a running program's file be opened without sharing, so this is
+; asked too. Gives 1 or 0.
+; Usage: Push prefix / Call ProcessRunsFrom / Pop result
+!define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
+!define PROCESS_IDS 4096
+Function ProcessRunsFrom
+    Exch $0  ; prefix
+    Push $1  ; a program's path
+    Push $2  ; the process ids
+    Push $3  ; how many
+    Push $4
+    Push $5
+    Push $6  ; the result
+    Push $7  ; the prefix's length
+    Push $8
+    StrLen $7 $0
+    StrCpy $6 0
+    IntOp $1 ${PROCESS_IDS} * 4
+    System::Alloc $1
+    Pop $2
+    System::Call 'kernel32::K32EnumProcesses(p r2, i r1, *i 0 r3) i.r8'
+    ${If} $8 = 0
+        StrCpy $3 0
+    ${EndIf}
+    IntOp $3 $3 / 4
+    StrCpy $4 0
+    ${DoWhile} $4 < $3
+        IntOp $5 $4 * 4
+        IntPtrOp $5 $2 + $5
+        System::Call '*$5(i .r5)'
+        System::Call 'kernel32::OpenProcess(i ${PROCESS_QUERY_LIMITED_INFORMATION}, i 0, i r5) p.r5'
+        ${If} $5 P<> 0
+            System::Call 'kernel32::QueryFullProcessImageNameW(p r5, i 0, w .r1, *i ${NSIS_MAX_STRLEN}) i.r8'
+            System::Call 'kernel32::CloseHandle(p r5)'
+            StrCpy $1 $1 $7
+            ${If} $8 <> 0
+            ${AndIf} $1 == $0
+                StrCpy $6 1
+                ${Break}
+            ${EndIf}
+        ${EndIf}
+        IntOp $4 $4 + 1
+    ${Loop}
+    System::Free $2
+    StrCpy $0 $6
+    Pop $8
+    Pop $7
+    Pop $6
+    Pop $5
+    Pop $4
+    Pop $3
+    Pop $2
+    Pop $1
+    Exch $0
+FunctionEnd
+
 !macro INSTALLED_FILES_REMOVAL prefix
 
 ; Moves a file over another in one step, through to the disk. Gives 1, or 0 with the
@@ -211,9 +269,14 @@ Function ${prefix}RemoveVersionFolders
         ${AndIf} $1 != $R9
         ${AndIf} ${FileExists} "$ListBase\app\$1\${INSTALLED_FILES_LIST}"
 !if "${prefix}" == ""
-            Push "$ListBase\app\$1\${INSTALLED_FILES_LIST}"
-            Call ListedFileInUse
+            Push "$ListBase\app\$1\"
+            Call ProcessRunsFrom
             Pop $2
+            ${If} $2 = 0
+                Push "$ListBase\app\$1\${INSTALLED_FILES_LIST}"
+                Call ListedFileInUse
+                Pop $2
+            ${EndIf}
 !else
             StrCpy $2 0
 !endif

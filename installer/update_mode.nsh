@@ -96,15 +96,16 @@ FunctionEnd
 Function FolderIsOursOrEmpty
     Push $0
     Push $1
-    StrCpy $0 1
     ${If} ${FileExists} "$INSTDIR\${INSTALLED_FILES_LIST}"
     ${OrIfNot} ${FileExists} "$INSTDIR\*"
+        StrCpy $0 1
         Goto done
     ${EndIf}
     ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
     ${If} $1 == $INSTDIR
     ${AndIf} ${FileExists} "$INSTDIR\uninstall.exe"
         Call ReadRunningVersion
+        StrCpy $0 1
         ${If} $RunningVersion == "."
             Goto done
         ${EndIf}
@@ -192,6 +193,10 @@ Function PrepareVersionFolder
         StrCpy $ListBase $INSTDIR
         Push "$VersionDir\${INSTALLED_FILES_LIST}"
         Call RemoveListedFiles
+    ${EndIf}
+    ; The earlier layout's files, listed while its boot file still names them.
+    ${If} $RunningVersion == "."
+        Call ListEarlierLayout
     ${EndIf}
     CreateDirectory $VersionDir
     ClearErrors
@@ -315,7 +320,8 @@ Function InstallLauncher
 FunctionEnd
 
 ; The files of today's earlier layout, as its setup wrote them, listed for removal:
-; the jars its boot file names, its runtime, splash, archive and log.
+; the jars its boot file names, its runtime, splash, archive and log. Called before the
+; version's own list is opened, while the boot file is the earlier one.
 Var LegacyList
 Function ListEarlierLayout
     InitPluginsDir
@@ -382,12 +388,17 @@ Function RemoveWhatIsNoLongerUsed
     ; What the list of the top held but these, or the earlier layout's files.
     StrCpy $7 "$INSTDIR\${INSTALLED_FILES_LIST}"
     ${If} $RunningVersion == "."
-        Call ListEarlierLayout
         StrCpy $7 $LegacyList
     ${EndIf}
     Push $7
     Call ListedFileInUse
     Pop $8
+    ${If} $8 = 0
+    ${AndIf} $RunningVersion == "."
+        Push "$INSTDIR\jre\"
+        Call ProcessRunsFrom
+        Pop $8
+    ${EndIf}
     ClearErrors
     FileOpen $1 $7 r
     ${IfNot} ${Errors}
