@@ -162,6 +162,15 @@ Function RefuseFolderOfOthers
     Quit
 FunctionEnd
 
+; A version is reinstalled over its own files only while nothing runs: asked before the
+; pages, for the folder the setup starts with (and again in PrepareVersionFolder).
+Function RefuseReinstallWhileRunning
+    Call ReadRunningVersion
+    ${If} $RunningVersion == "${VERSION}"
+        Call RefuseWhileApplicationRuns
+    ${EndIf}
+FunctionEnd
+
 ; Before the version's files are written: the version that runs now, the one kept for a
 ; step back, and a folder of this version left from before (a reinstallation, or a run
 ; that was stopped), whose files go first. The version that runs is reinstalled only

@@ -170,7 +170,13 @@ TEST_F(Update, RestartsTheApplicationOnceItHasEnded) {
     // The switch is made while the application still runs.
     for (int i = 0; i < 600 && readBytes(kFolder + L"\\corvane.boot") != kBootFile2; ++i)
         ::Sleep(100);
-    ASSERT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile2);
+    if (readBytes(kFolder + L"\\corvane.boot") != kBootFile2) {
+        java.release();
+        launcher.finish();
+        const RunOutcome outcome = setup.finish(120000);
+        FAIL() << "not switched while the application ran; the setup ended with "
+               << outcome.exitCode << " " << describe(outcome);
+    }
     EXPECT_EQ(java.starts().size(), 1u) << "restarted before the application ended";
     java.release();
     EXPECT_EQ(launcher.finish().exitCode, 0u);
