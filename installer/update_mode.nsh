@@ -304,11 +304,8 @@ Function InstallLauncher
     StrCpy $0 ""
     SetOutPath "$INSTDIR\bin"
     File "/oname=corvane.exe.new" "${LAUNCHER}"
-    Push "$INSTDIR\bin\corvane.exe.new"
-    Push "$INSTDIR\bin\corvane.exe"
-    Call ReplaceFile
-    Pop $1
-    ${If} $1 = 1
+    System::Call 'kernel32::MoveFileExW(w "$INSTDIR\bin\corvane.exe.new", w "$INSTDIR\bin\corvane.exe", i ${MOVEFILE_REPLACE_EXISTING}|${MOVEFILE_WRITE_THROUGH}) i.r1'
+    ${If} $1 <> 0
         Return
     ${EndIf}
     System::Call 'kernel32::GetTickCount() i.r1'

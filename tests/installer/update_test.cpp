@@ -157,6 +157,24 @@ TEST_F(Update, InstallsBesideTheRunningVersionAndSwitchesInOneStep) {
     EXPECT_EQ(after.directory, kFolder + L"\\app\\2.0.0.2\\lib");
 }
 
+// Another program that reads the boot file (a virus scanner, an editor) holds it for a
+// moment without letting it be replaced: the switch waits for it instead of failing.
+TEST_F(Update, AProgramReadingTheBootFileDelaysTheSwitchOnly) {
+    ASSERT_EQ(runSetup(versionSetup(L"2.0.0.1"), L"/S /CurrentUser /D=" + kFolder).exitCode, 0u);
+    const HANDLE reader = ::CreateFileW((kFolder + L"\\corvane.boot").c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    e2e::RunningProgram setup(versionSetup(L"2.0.0.2"), L"/S /Update /CurrentUser /D=" + kFolder,
+                              testsDirectory());
+    // Held for longer than the setup takes to reach the switch, shorter than it waits.
+    ::Sleep(2500);
+    ::CloseHandle(reader);
+    const RunOutcome outcome = setup.finish(120000);
+    EXPECT_EQ(outcome.exitCode, 0u) << describe(outcome);
+    EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile2);
+}
+
 // With /Restart the setup waits until the application that started it has ended, then
 // starts the new version.
 TEST_F(Update, RestartsTheApplicationOnceItHasEnded) {
