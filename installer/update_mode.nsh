@@ -141,6 +141,10 @@ Function LeaveFolderOfOthers
     StrCpy $0 "$INSTDIR\${PRODUCT}"
     MessageBox MB_YESNO|MB_ICONEXCLAMATION "$INSTDIR$\r$\n$\r$\n$(FolderNotOurs)$\r$\n$\r$\n$(UseOwnFolder)" IDNO refused
     StrCpy $INSTDIR $0
+    ; The page takes the folder from its field once this function returns.
+    FindWindow $1 "#32770" "" $HWNDPARENT
+    GetDlgItem $1 $1 1019
+    SendMessage $1 ${WM_SETTEXT} 0 "STR:$INSTDIR"
     Call FolderIsOursOrEmpty
     Pop $0
     ${If} $0 = 1

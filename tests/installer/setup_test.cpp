@@ -928,6 +928,40 @@ TEST_F(Setup, TheFolderPageTakesFoldersWithoutATrailingBackslash) {
               "default_options=-XX:SharedArchiveFile=\"C:\\Corvane Typed\\app\\2.0.0.0\\corvane.jsa\"\r\n");
 }
 
+// A folder chosen on the folder page that holds someone else's files is not installed
+// into: the setup offers a folder of its own inside it, and without that the user stays
+// on the page.
+TEST_F(Setup, WithItsPagesAFolderOfSomeoneElsesIsOfferedWithAFolderOfItsOwn) {
+    const std::wstring others = L"C:\\Andere";
+    writeBytes(others + L"\\notes.txt", "someone's notes");
+    SetupPages setup(testSetup(), L"", testsDirectory());
+    ASSERT_TRUE(toFolderPage(setup));
+    for (const int answer : {IDNO, IDYES}) {
+        ASSERT_TRUE(setup.waitForPage(kChooseFolder, kNext));
+        ASSERT_TRUE(setup.enterFolder(others));
+        setup.press(IDOK);
+        const auto box = setup.answerBox(answer);
+        ASSERT_TRUE(box.has_value());
+        EXPECT_EQ(box->caption, L"Corvane Setup");
+        EXPECT_EQ(box->text,
+                  L"C:\\Andere\r\n\r\nThis folder holds files that Corvane did not put there. "
+                  L"Corvane is installed only into an empty folder or into a folder of its own, so "
+                  L"that uninstalling it removes nothing of yours.\r\n\r\nInstall into "
+                  L"C:\\Andere\\Corvane instead?");
+        EXPECT_EQ(box->icon, e2e::BoxIcon::Warning);
+        EXPECT_EQ(box->buttons, (std::vector<std::wstring>{L"&Yes", L"&No"}));
+    }
+    ASSERT_TRUE(setup.waitForPage(kChooseComponents, kInstall));
+    setup.press(IDOK);
+    ASSERT_TRUE(setup.waitForPage(kCompleting, kFinish)) << testing::PrintToString(setup.texts());
+    ASSERT_TRUE(setup.setCheckBox(kRun, false));
+    setup.press(IDOK);
+    EXPECT_EQ(setup.exitCode(), 0u);
+    EXPECT_EQ(machineString(kUninstallKey, L"InstallLocation"), kAsciiFolder);
+    EXPECT_EQ(readBytes(others + L"\\notes.txt"), "someone's notes");
+    EXPECT_EQ(entryNames(others), (std::vector<std::wstring>{L"Corvane", L"notes.txt"}));
+}
+
 // A silent setup whose /D= NSIS did not take as the folder would install into
 // the default folder without a word; one whose folder took in the options
 // behind it, into a folder no one asked for. Both end with 5 before they write
