@@ -229,6 +229,33 @@ TEST_F(Update, ASetupThatFailsBeforeTheSwitchLeavesTheVersionThatRan) {
               (std::vector<std::wstring>{L"2.0.0.1", L"2.0.0.2"}));
 }
 
+// A setup killed before the switch, here while it records the new version's archive (a
+// recording that hangs), leaves the version that ran starting; the next setup installs the
+// new version whole.
+TEST_F(Update, ASetupKilledBeforeTheSwitchLeavesTheVersionThatRan) {
+    ASSERT_EQ(runSetup(versionSetup(L"2.0.0.1"), L"/S /CurrentUser /D=" + kFolder).exitCode, 0u);
+    const std::wstring recording = kFolder + L"\\app\\2.0.0.2\\corvane.jsa.recording";
+    {
+        const e2e::ScopedEnvironment hang(L"CORVANE_STANDIN_RECORDING", L"hang");
+        e2e::RunningProgram setup(versionSetup(L"2.0.0.2"), L"/S /Update /CurrentUser /D=" + kFolder,
+                                  testsDirectory());
+        for (int i = 0; i < 600 && !exists(recording); ++i) ::Sleep(100);
+        ASSERT_TRUE(exists(recording)) << "the recording did not start";
+        ASSERT_TRUE(::TerminateProcess(setup.handle(), 9));
+        ASSERT_EQ(::WaitForSingleObject(setup.handle(), 60000), WAIT_OBJECT_0);
+    }
+    EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile1);
+    EXPECT_EQ(userString(kUninstallKey, L"DisplayVersion"), L"2.0.0.1");
+    EXPECT_EQ(startNow().commandLine, startOf(L"2.0.0.1"));
+
+    const RunOutcome again = update(L"2.0.0.2");
+    EXPECT_EQ(again.exitCode, 0u) << describe(again);
+    EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile2);
+    EXPECT_EQ(entryNames(kFolder + L"\\app\\2.0.0.2"),
+              (std::vector<std::wstring>{L"corvane.boot", L"corvane.jsa", L"installed-files.txt",
+                                         L"jre", L"lib", L"update.properties"}));
+}
+
 // uninstall.exe /StepBack returns to the version kept, and a second step back to the
 // newer one; with no version kept it says so by its exit code.
 TEST_F(Update, TheStepBackReturnsToTheVersionKept) {
