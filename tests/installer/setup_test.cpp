@@ -6,7 +6,7 @@
 // the host's JVM instead, so that the sample application itself runs from the
 // installed jars (see tests/e2e/real_java_test.cpp for what that bridge translates).
 // Both runtimes are Java 17 by their release files: the setup records a class-data
-// archive with the installed launcher; one more setup's stand-in is a Java 25.
+// archive with the installed version's runtime; one more setup's stand-in is a Java 25.
 #include <windows.h>
 
 #include <gtest/gtest.h>
