@@ -380,3 +380,5 @@ python3 bench/bench_table.py "${table_options[@]}" --page docs/benchmarks.md \
     --wine "$(wine --version)" --load "$load_before" "$(cut -d' ' -f1 /proc/loadavg)" \
     --window "$results/window.tsv" --archive-size "$archive_size" ${java25:+--aot-cache-size "$aot_cache_size"}
 $only_window || bench/hundred_documents.sh "$rounds"
+# The first window after an update and the update setup's run (bench/update_bench.sh).
+$only_window || bench/update_bench.sh 10 1

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/win32/unique_handle.h"
 
@@ -32,6 +33,8 @@ void setUserString(const std::wstring& key, const std::wstring& name, const std:
 std::wstring registryListing(HKEY root, const std::wstring& key);
 // Every file and folder below a folder, with each file's size.
 std::wstring folderListing(const std::wstring& folder);
+// The names of the files and folders in a folder, sorted.
+std::vector<std::wstring> entryNames(const std::wstring& folder);
 
 // While it lives, the user's local application data folder (where the user's
 // programs folder lies) is another, as a profile of that name would have it.

@@ -273,7 +273,7 @@ TEST_F(Trust, TheElevatedSecondRunInstallsIntoTheFolderGiven) {
 // admits nobody, or an event of that name stop neither this user's setup nor its
 // uninstaller; this user's own running application does. The machine's scope
 // still looks at the machine-wide name and says when it is held by what cannot be
-// a launcher (6). (Wine lets anyone open a mutex to wait on it, whatever its access
+// a launcher (8). (Wine lets anyone open a mutex to wait on it, whatever its access
 // list: the squatter's locked mutex shows here as a launcher's.)
 TEST_F(Trust, WhoseRunningApplicationStopsWhichSetup) {
     enum Holder { kAnotherUsersLauncher, kLockedMutex, kEvent, kThisUsersApplication };
@@ -284,7 +284,7 @@ TEST_F(Trust, WhoseRunningApplicationStopsWhichSetup) {
     } cases[] = {
         {"another user's launcher", kAnotherUsersLauncher, 0, 0, 4},
         {"a mutex of the name that admits nobody", kLockedMutex, 0, 0, 4},
-        {"an event of the name", kEvent, 0, 0, 6},
+        {"an event of the name", kEvent, 0, 0, 8},
         {"this user's own application", kThisUsersApplication, 4, 4, 4},
     };
     const wchar_t* const name = e2e::kMachineWideMutexName;
@@ -329,7 +329,7 @@ TEST_F(Trust, AMachineWideNameHeldByAnEventIsSaidForWhatItIs) {
     const win32::UniqueHandle held(::CreateEventW(nullptr, TRUE, FALSE, e2e::kMachineWideMutexName));
     ASSERT_TRUE(held.valid());
     const RunOutcome outcome = runSetup(testSetup(), L"/AllUsers", IDCANCEL);
-    EXPECT_EQ(outcome.exitCode, 6u) << describe(outcome);
+    EXPECT_EQ(outcome.exitCode, 8u) << describe(outcome);
     ASSERT_EQ(outcome.boxes.size(), 1u) << describe(outcome);
     EXPECT_EQ(outcome.boxes[0].text,
               L"Another program holds the name by which Corvane tells that it runs "
