@@ -1,3 +1,6 @@
+# Also run on its own as a script (cmake -P, by the tests of its refusals): the same
+# policies as the build's.
+cmake_policy(VERSION 3.20)
 # The product as the shipped files name it, set here once: the launcher's version block
 # (its product version and names; the launcher's own file version stays 1.0.0.0), the setup
 # and its entry in the list of installed programs, and the signatures. The library's Maven
