@@ -22,7 +22,7 @@
 !define INSTALLED_FILES_LIST "installed-files.txt"
 !define MOVEFILE_REPLACE_EXISTING 0x1
 !define MOVEFILE_WRITE_THROUGH 0x8
-!define ERROR_SHARING_VIOLATION 32
+!define /ifndef ERROR_SHARING_VIOLATION 32
 
 Var VersionDir      ; $INSTDIR\${VERSION_FOLDER}
 Var InstalledFiles  ; the handle of the version's list while this run writes it

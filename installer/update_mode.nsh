@@ -12,12 +12,11 @@
 ; are), /Restart (after the switch, wait until this session runs no launcher of the
 ; product, then start it as the user).
 ;
-; Included by corvane.nsi after installed_files.nsh, boot_file.nsh and run_as_user.nsh.
+; Included by corvane.nsi after running_check.nsh (SESSION_MUTEX), installed_files.nsh,
+; boot_file.nsh and run_as_user.nsh.
 
 !define INSTALLATION_RECORD "installation.ini"
 !define RECORD_SECTION "Installation"
-; The launcher's mutex of the session (launcher/instance_guard.h).
-!define SESSION_MUTEX "Local\{${INSTANCE_GUID}}-session"
 !define RESTART_WAIT_SECONDS 60
 !define EXIT_FOLDER_NOT_OURS 6
 !define EXIT_NO_STEP_BACK 7
