@@ -81,6 +81,10 @@ FunctionEnd
 ; ends, the system's command processor, started by it from the system folder,
 ; deletes it once its end closes their pipe. Every step is checked: when one
 ; fails, the uninstaller stays in the folder and nothing else runs.
+; The installation's own uninstaller, by its name: the folder it runs from can be spelt
+; in many ways (a short name, another drive mapped to it), the name NSIS gives its copy
+; (Un.exe) and the hand-over copy's (a GUID) are never this one.
+!define UNINSTALLER_FILE "uninstall.exe"
 !define REMOVE_AFTER_OPTION "/RemoveUninstallerAfter="
 !define MOVEFILE_DELAY_UNTIL_REBOOT 4
 !define SYNCHRONIZE 0x00100000
@@ -125,7 +129,7 @@ FunctionEnd
 !insertmacro START_INHERITING "un."
 
 Function un.RemoveUninstaller
-    ${If} $EXEDIR != $INSTDIR
+    ${IfNot} $EXEFILE == "${UNINSTALLER_FILE}"
         Delete "$INSTDIR\uninstall.exe"
         Return
     ${EndIf}
@@ -214,7 +218,7 @@ FunctionEnd
 ; the installation's own uninstaller runs in place instead, with the same options, and
 ; the copy and its folder go once it has ended.
 Function un.LeaveTemporaryCopy
-    ${If} $EXEDIR == $INSTDIR
+    ${If} $EXEFILE == "${UNINSTALLER_FILE}"
     ${OrIfNot} ${FileExists} "$INSTDIR\uninstall.exe"
         Return
     ${EndIf}
