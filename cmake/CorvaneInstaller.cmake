@@ -70,7 +70,7 @@ function(corvane_add_installer target)
   else()
     get_target_property(app_jar corvane_app_jar JAR_FILE)
     get_target_property(update_jar corvane_update_jar JAR_FILE)
-    set(app_source --jar ${app_jar} --jar ${update_jar})
+    set(app_source --jar ${app_jar} ${update_jar})
     set(app_depends corvane_app_jar ${app_jar} corvane_update_jar ${update_jar})
   endif()
   add_custom_command(OUTPUT ${application} ${work}/application.jars
