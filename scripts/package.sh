@@ -147,7 +147,7 @@ cmake -S . -B "$build" "${product_values[@]}" --toolchain "$repo_root/cmake/ming
     -DCORVANE_SIGNATURES="$signatures" -DCORVANE_SIGNATURES_CA="$ca_file" \
     -DCORVANE_INSTALLER_URL="$installer_url" \
     -DCORVANE_UPDATE_KEY="$update_key" -DCORVANE_RELEASE_NOTES="$release_notes" >/dev/null
-cmake --build "$build" -j2 --target corvane_installer corvane_incoming_maven
+cmake --build "$build" -j2 --target corvane_installer corvane_incoming_maven corvane_update_maven
 
 setup="$build/corvane-setup.exe"
 echo "$setup: $(stat -c %s "$setup") bytes"
@@ -190,7 +190,7 @@ if [ -n "$certificate" ]; then
     sh installer/extract_signatures.sh "$build/installer/corvane_installer" "$setup" "$build/signatures"
 fi
 echo "  contents:    $build/build-files.sha256, $build/corvane.cdx.json"
-echo "  library:     $(find "$build/maven-repository" -name '*.pom' -printf '%h\n'), the Maven artifact"
+echo "  libraries:   $(find "$build/maven-repository" -name '*.pom' -printf '%h ' | sort), the Maven artifacts"
 [ -z "$certificate" ] || echo "  signatures:  $build/signatures"
 echo "  winget:      $build/winget"
 if [ -z "$installer_url" ]; then
