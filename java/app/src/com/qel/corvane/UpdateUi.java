@@ -9,6 +9,7 @@ import java.awt.Color;
 import java.awt.Dimension;
 import java.awt.FlowLayout;
 import java.awt.Font;
+import java.awt.event.KeyEvent;
 import java.time.Duration;
 import java.util.Optional;
 import java.util.concurrent.atomic.AtomicBoolean;
@@ -23,6 +24,7 @@ import javax.swing.JPanel;
 import javax.swing.JProgressBar;
 import javax.swing.JScrollPane;
 import javax.swing.JTextArea;
+import javax.swing.KeyStroke;
 import javax.swing.SwingUtilities;
 
 /**
@@ -80,6 +82,7 @@ final class UpdateUi {
 
     JMenuItem menuItem() {
         JMenuItem item = new JMenuItem("Check for updates\u2026");
+        item.setMnemonic(KeyEvent.VK_C);
         item.addActionListener(e -> openDialog());
         return item;
     }
@@ -245,6 +248,7 @@ final class UpdateUi {
         Dialog() {
             headline.setFont(headline.getFont().deriveFont(Font.BOLD, 14f));
             notes.setEditable(false);
+            notes.setFocusable(false);
             notes.setLineWrap(true);
             notes.setWrapStyleWord(true);
             progress.setStringPainted(true);
@@ -269,6 +273,8 @@ final class UpdateUi {
             content.add(buttons, BorderLayout.SOUTH);
             window.setContentPane(content);
             window.setMinimumSize(new Dimension(480, 200));
+            window.getRootPane().registerKeyboardAction(e -> window.setVisible(false),
+                    KeyStroke.getKeyStroke(KeyEvent.VK_ESCAPE, 0), JComponent.WHEN_IN_FOCUSED_WINDOW);
         }
 
         /** Shows what the updates are doing now. */
@@ -288,6 +294,7 @@ final class UpdateUi {
                 headline.setText("Corvane " + found.version() + " is available (you have " + installed + ").");
                 notes(found.notes().isEmpty() ? "" : "What is new:\n" + found.notes());
                 progress.setVisible(false);
+                download.setText("Download (" + StartInfo.bytes(found.size()) + ")");
                 boolean allowed = updater.canInstall();
                 buttons(allowed, false, false);
                 if (!allowed) {
@@ -325,10 +332,13 @@ final class UpdateUi {
         }
 
         private void buttons(boolean canDownload, boolean canRestart, boolean canCancel) {
+            JButton primary = canDownload ? download : canRestart ? restart : canCancel ? cancelButton : close;
             download.setVisible(canDownload);
             restart.setVisible(canRestart);
             cancelButton.setVisible(canCancel);
             close.setVisible(!canCancel);
+            window.getRootPane().setDefaultButton(primary);
+            primary.requestFocusInWindow();
         }
     }
 }
