@@ -43,6 +43,15 @@ final class Transfer {
         }
     }
 
+    static {
+        // The client reads 16 KiB at a time unless told otherwise, which costs a download from
+        // a fast server most of its speed. Read once, when the first client is made; an
+        // application's own setting stays.
+        if (System.getProperty("jdk.httpclient.bufsize") == null) {
+            System.setProperty("jdk.httpclient.bufsize", String.valueOf(256 * 1024));
+        }
+    }
+
     private final HttpClient client;
     private final Duration timeout;
 

@@ -220,8 +220,10 @@ public final class Updater {
         URI source = here.feed.resolve(update.setupName);
         try {
             Transfer.Broken broken = null;
+            MessageDigest digest = sha256();
             for (int attempt = 0; attempt <= settings.resumes; attempt++) {
-                broken = fetchInto(part, source, update, progress, cancelled);
+                digest = sha256();
+                broken = fetchInto(part, source, update, digest, progress, cancelled);
                 if (broken == null) {
                     break;
                 }
@@ -232,7 +234,7 @@ public final class Updater {
                                 + " times: it was given up and deleted.",
                         broken);
             }
-            if (!matches(update, part)) {
+            if (Files.size(part) != update.size || !sameHash(digest, update)) {
                 throw new UpdateException(
                         "The downloaded setup does not match the update feed (size or SHA-256): it was deleted.");
             }
@@ -254,10 +256,16 @@ public final class Updater {
      * @return null when the part is complete, or how it broke off (the part kept to resume)
      */
     private Transfer.Broken fetchInto(
-            Path part, URI source, Update update, DownloadProgress progress, BooleanSupplier cancelled)
+            Path part,
+            URI source,
+            Update update,
+            MessageDigest digest,
+            DownloadProgress progress,
+            BooleanSupplier cancelled)
             throws IOException, UpdateException {
         long have = Files.isRegularFile(part) ? Files.size(part) : 0;
         if (have >= update.size) {
+            digestFile(part, digest);
             return null;
         }
         Transfer transfer = transfer();
@@ -278,11 +286,15 @@ public final class Updater {
             throw tooLarge;
         }
         long start = have;
+        if (start > 0) {
+            digestFile(part, digest);
+        }
         try (FileChannel file = FileChannel.open(part, StandardOpenOption.CREATE, StandardOpenOption.WRITE)) {
             file.truncate(start);
             file.position(start);
             try {
                 long received = transfer.receive(response, update.size - start, buffer -> {
+                    digest.update(buffer.duplicate());
                     while (buffer.hasRemaining()) {
                         file.write(buffer);
                     }
@@ -400,12 +412,20 @@ public final class Updater {
             return false;
         }
         MessageDigest digest = sha256();
+        digestFile(file, digest);
+        return sameHash(digest, update);
+    }
+
+    private static void digestFile(Path file, MessageDigest digest) throws IOException {
         byte[] block = new byte[1 << 16];
         try (InputStream in = Files.newInputStream(file)) {
             for (int read; (read = in.read(block)) > 0; ) {
                 digest.update(block, 0, read);
             }
         }
+    }
+
+    private static boolean sameHash(MessageDigest digest, Update update) {
         return MessageDigest.isEqual(
                 HexFormat.of().formatHex(digest.digest()).getBytes(StandardCharsets.US_ASCII),
                 update.sha256.getBytes(StandardCharsets.US_ASCII));
