@@ -6,7 +6,9 @@
 #                       [JAVA_OPTIONS <options>]
 #                       [CERTIFICATE <cert.pem> KEY <key.pem> [PASSWORD_FILE <file>]
 #                        [TIMESTAMP_URL <url>] [SIGNING_DEPENDS <file>...]]
-#                       [SIGNATURES <folder> [SIGNATURES_CA <ca.pem>]])
+#                       [SIGNATURES <folder> [SIGNATURES_CA <ca.pem>]]
+#                       [VERSION <version>] [UPDATE_URL <feed> UPDATE_PUBLIC_KEY <key>
+#                        [UPDATE_MACHINE ON|OFF]] [FAIL_BEFORE_SWITCH])
 #
 # Packs corvane.exe, the application's jars and, when RUNTIME names a folder
 # holding bin\javaw.exe, that Java runtime into an NSIS setup program
@@ -42,14 +44,28 @@
 # authority (the system's, or SIGNATURES_CA). A copy of the uninstaller as packed
 # (unsigned) is left as <current binary dir>/<target>/uninstall.exe, and of the
 # signed one as signed-uninstall.exe.
+#
+# VERSION, UPDATE_URL, UPDATE_PUBLIC_KEY and UPDATE_MACHINE take the place of the product's
+# CORVANE_VERSION, CORVANE_UPDATE_URL, ... (cmake/product.cmake) for this setup alone: a
+# test's setups of other versions of the same product. FAIL_BEFORE_SWITCH, for tests only,
+# makes the setup stop with an error after the version's files are written, right before
+# the switch, as a broken update would.
 include(${CMAKE_CURRENT_LIST_DIR}/ClassArchive.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ProductIcon.cmake)
 
 function(corvane_add_installer target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg ""
-    "OUTPUT;APP_FOLDER;RUNTIME;RECORDING_SECONDS;TRAINING_OPTION;SPLASH;JAVA_OPTIONS;CERTIFICATE;KEY;PASSWORD_FILE;TIMESTAMP_URL;SIGNATURES;SIGNATURES_CA"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "FAIL_BEFORE_SWITCH"
+    "OUTPUT;APP_FOLDER;RUNTIME;RECORDING_SECONDS;TRAINING_OPTION;SPLASH;JAVA_OPTIONS;CERTIFICATE;KEY;PASSWORD_FILE;TIMESTAMP_URL;SIGNATURES;SIGNATURES_CA;VERSION;UPDATE_URL;UPDATE_PUBLIC_KEY;UPDATE_MACHINE"
     "APP_DEPENDS;RUNTIME_DEPENDS;SPLASH_DEPENDS;SIGNING_DEPENDS")
   find_program(MAKENSIS makensis REQUIRED)
+  foreach(value VERSION UPDATE_URL UPDATE_PUBLIC_KEY UPDATE_MACHINE)
+    if(NOT DEFINED arg_${value})
+      set(arg_${value} "${CORVANE_${value}}")
+    endif()
+  endforeach()
+  if(NOT arg_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
+    message(FATAL_ERROR "corvane_add_installer: VERSION is four numbers: ${arg_VERSION}")
+  endif()
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(installer ${PROJECT_SOURCE_DIR}/installer)
   set(script ${installer}/corvane.nsi)
@@ -141,7 +157,7 @@ function(corvane_add_installer target)
   list(APPEND defines
     -DINSTANCE_GUID=${CORVANE_INSTANCE_GUID}
     -DPRODUCT=${CORVANE_PRODUCT_NAME} -DPUBLISHER=${CORVANE_PUBLISHER}
-    -DVERSION=${CORVANE_VERSION} -DPRODUCT_URL=${CORVANE_PRODUCT_URL}
+    -DVERSION=${arg_VERSION} -DPRODUCT_URL=${CORVANE_PRODUCT_URL}
     -DCOPYRIGHT=${CORVANE_COPYRIGHT}
     -DDOCUMENT_EXTENSION=${CORVANE_DOCUMENT_EXTENSION} -DDOCUMENT_CLASS=${CORVANE_DOCUMENT_CLASS}
     -DLAUNCHER=${launcher} -DAPPLICATION=${application} -DICON=${icon}
@@ -149,6 +165,20 @@ function(corvane_add_installer target)
     -DOUTFILE=${packed})
   if(CORVANE_SETUP_IMAGE)
     list(APPEND defines -DWIZARD_BITMAP_200=${bitmaps}/wizard-200.bmp)
+  endif()
+  # What the launcher adds to a start, for the training start that runs the runtime itself.
+  list(APPEND defines -DMAIN_CLASS=${CORVANE_MAIN_CLASS})
+  if(NOT CORVANE_DATA_FOLDER STREQUAL ".corvane")
+    list(APPEND defines -DDATA_FOLDER_OPTION=-Dcorvane.dataFolder=${CORVANE_DATA_FOLDER})
+  endif()
+  if(arg_UPDATE_URL)
+    list(APPEND defines -DUPDATE_URL=${arg_UPDATE_URL} -DUPDATE_PUBLIC_KEY=${arg_UPDATE_PUBLIC_KEY})
+    if(NOT arg_UPDATE_MACHINE)
+      list(APPEND defines -DUPDATE_MACHINE_OFF)
+    endif()
+  endif()
+  if(arg_FAIL_BEFORE_SWITCH)
+    list(APPEND defines -DFAIL_BEFORE_SWITCH)
   endif()
   if(arg_RUNTIME)
     list(APPEND defines -DRUNTIME=${runtime})

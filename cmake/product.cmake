@@ -83,3 +83,38 @@ if(NOT CORVANE_DOCUMENT_CLASS MATCHES "^[A-Za-z]")
   set(CORVANE_DOCUMENT_CLASS "Application${guid_start}${CORVANE_DOCUMENT_CLASS}")
 endif()
 set(CORVANE_DOCUMENT_CLASS "${CORVANE_DOCUMENT_CLASS}.Document")
+
+# The application's updater (installer/update_mode.nsh, the updater library): the feed's
+# address and the Ed25519 public key that its signature is checked with, the base64 of its
+# X.509 SubjectPublicKeyInfo (the body of `openssl pkey -pubout`, without its armour lines
+# and line breaks). Both empty: no updater. CORVANE_UPDATE_MACHINE OFF: a machine
+# installation does not update itself (a fleet is updated by its administrator's tools).
+corvane_product_value(CORVANE_UPDATE_URL "")
+corvane_product_value(CORVANE_UPDATE_PUBLIC_KEY "")
+corvane_product_value(CORVANE_UPDATE_MACHINE ON)
+if(CORVANE_UPDATE_URL OR CORVANE_UPDATE_PUBLIC_KEY)
+  if(NOT CORVANE_UPDATE_URL OR NOT CORVANE_UPDATE_PUBLIC_KEY)
+    message(FATAL_ERROR "CORVANE_UPDATE_URL and CORVANE_UPDATE_PUBLIC_KEY are given together, "
+                        "or neither: URL '${CORVANE_UPDATE_URL}', key '${CORVANE_UPDATE_PUBLIC_KEY}'")
+  endif()
+  # HTTPS; plain HTTP only to the loopback, for tests. No blank, quote or $: the value goes
+  # into the setup's script and update.properties as it is.
+  if(NOT CORVANE_UPDATE_URL MATCHES "^(https://[^/?#]+|http://(127\\.0\\.0\\.1|localhost)(:[0-9]+)?)(/[^ \"'$`]*)?$")
+    message(FATAL_ERROR "CORVANE_UPDATE_URL must be an https:// address (http:// only to "
+                        "127.0.0.1 or localhost) without blanks or quotes: ${CORVANE_UPDATE_URL}")
+  endif()
+  # An Ed25519 SubjectPublicKeyInfo is 44 bytes: 60 characters of base64, starting MCowBQYDK2Vw.
+  if(NOT CORVANE_UPDATE_PUBLIC_KEY MATCHES "^MCowBQYDK2VwAyEA[A-Za-z0-9+/]+=*$")
+    message(FATAL_ERROR "CORVANE_UPDATE_PUBLIC_KEY must be an Ed25519 public key, the base64 "
+                        "body of `openssl pkey -pubout` on one line (MCowBQYDK2VwAyEA...): "
+                        "${CORVANE_UPDATE_PUBLIC_KEY}")
+  endif()
+  string(LENGTH "${CORVANE_UPDATE_PUBLIC_KEY}" key_length)
+  if(NOT key_length EQUAL 60)
+    message(FATAL_ERROR "CORVANE_UPDATE_PUBLIC_KEY is 60 characters of base64 for an Ed25519 "
+                        "key, not ${key_length}: ${CORVANE_UPDATE_PUBLIC_KEY}")
+  endif()
+endif()
+if(NOT CORVANE_UPDATE_MACHINE MATCHES "^(ON|OFF|TRUE|FALSE|YES|NO|1|0)$")
+  message(FATAL_ERROR "CORVANE_UPDATE_MACHINE is ON or OFF: ${CORVANE_UPDATE_MACHINE}")
+endif()

@@ -114,16 +114,17 @@ def installed_jars(jars, library, main_class):
 
 
 def nsis_include(installed, source):
-    classpath = ";".join("lib\\" + name for _, name in installed)
+    classpath = ";".join(name for _, name in installed)
     lines = [
         f"; Written by installer/application_jars.py for {source}.",
-        "; The application's jars, installed into <folder>\\lib, in class path order.",
+        "; The application's jars, installed into the version's lib folder, in class path"
+        " order.",
         f'!define APPLICATION_CLASSPATH "{classpath}"',
         "!macro INSTALL_APPLICATION_JARS",
     ]
-    lines += [f'    File "/oname={name}" "{os.path.abspath(jar)}"' for jar, name in installed]
-    lines += ["!macroend", "!macro REMOVE_APPLICATION_JARS folder"]
-    lines += [f'    Delete "${{folder}}\\lib\\{name}"' for _, name in installed]
+    for jar, name in installed:
+        lines.append(f'    File "/oname={name}" "{os.path.abspath(jar)}"')
+        lines.append(f'    !insertmacro INSTALLED_FILE "${{VERSION_FOLDER}}\\lib\\{name}"')
     lines += ["!macroend", ""]
     return "\n".join(lines)
 

@@ -3,13 +3,13 @@
 ; at the next start instead of doing that work again.
 ;
 ; The archive must come from the same runtime and the same class path as the
-; starts that use it, so it is recorded here, after the files are in place: the
-; boot file gets the recording options, the installed launcher runs once (its own
-; command line for this installation, with a training option that makes the
-; application end by itself once its window is painted), and the boot file is
-; written again with the option that uses the archive. A recording that fails or
-; takes too long leaves the installation without the option; the details and a
-; comment in the boot file say why.
+; starts that use it, so it is recorded here, in the version's folder after its files
+; are in place and before the switch: the version's runtime runs once with the
+; command line its launcher will build, the recording options and a training option
+; that makes the application end by itself once its window is painted; the version's
+; boot file then gets the option that uses the archive. A recording that fails or
+; takes too long leaves the version without the option; the details and a comment in
+; the boot file say why.
 ;
 ; makensis is given, when a runtime is bundled:
 ;   -DCLASS_ARCHIVE=dynamic|aot     the kind the runtime supports (cmake/ClassArchive.cmake)
@@ -18,10 +18,9 @@
 ;                                   itself (default -Dcorvane.training=true)
 ; Without CLASS_ARCHIVE nothing is recorded.
 ;
-; Included by corvane.nsi after its languages. Used there: RecordClassArchive after
-; the boot file is written; by boot_file.nsh: $ClassArchiveOptions in default_options,
-; $ClassArchiveComment at the end, and $ClassArchiveRecording, true while the boot file
-; is the training start's. REMOVE_CLASS_ARCHIVE goes with the other program files.
+; Included by corvane.nsi after its languages. Used there: RecordClassArchive before
+; the version's boot file is written; by boot_file.nsh: $ClassArchiveOptions in
+; default_options and $ClassArchiveComment at the end.
 
 !define CLASS_ARCHIVE_JSA "corvane.jsa"
 !define CLASS_ARCHIVE_AOT "corvane.aot"
@@ -32,7 +31,6 @@
 ; The options that record or use the archive, and a comment line saying why there is none.
 Var ClassArchiveOptions
 Var ClassArchiveComment
-Var ClassArchiveRecording
 
 !macro REMOVE_CLASS_ARCHIVE folder
     ; The runtime writes its archive read-only; Delete clears that flag before it deletes.
@@ -66,11 +64,11 @@ LangString ArchiveTooLong ${LANG_ENGLISH} \
     "the recording did not end within ${CLASS_ARCHIVE_SECONDS} seconds"
 LangString ArchiveTooLong ${LANG_GERMAN} \
     "die Aufzeichnung endete nicht innerhalb von ${CLASS_ARCHIVE_SECONDS} Sekunden"
-LangString ArchiveNotStarted ${LANG_ENGLISH} "the launcher could not be started (error $R2)"
+LangString ArchiveNotStarted ${LANG_ENGLISH} "the Java runtime could not be started (error $R2)"
 LangString ArchiveNotStarted ${LANG_GERMAN} \
-    "der Starter konnte nicht gestartet werden (Fehler $R2)"
-LangString ArchiveExitCode ${LANG_ENGLISH} "the launcher ended with exit code $R2"
-LangString ArchiveExitCode ${LANG_GERMAN} "der Starter endete mit dem Exitcode $R2"
+    "die Java-Laufzeitumgebung konnte nicht gestartet werden (Fehler $R2)"
+LangString ArchiveExitCode ${LANG_ENGLISH} "the Java runtime ended with exit code $R2"
+LangString ArchiveExitCode ${LANG_GERMAN} "die Java-Laufzeitumgebung endete mit dem Exitcode $R2"
 LangString ArchiveEmpty ${LANG_ENGLISH} "the Java runtime wrote none"
 LangString ArchiveEmpty ${LANG_GERMAN} "die Java-Laufzeitumgebung hat keines geschrieben"
 LangString ArchiveNotRenamed ${LANG_ENGLISH} "it could not be renamed to $R0"
@@ -179,26 +177,27 @@ Function FileSize
     Exch $0
 FunctionEnd
 
-; Called once the program files and the boot file are in place; writes the boot
-; file again. Uses $R0 to $R3 (WriteBootFile uses $0 and $1).
+; Called once the version's files are in place, before its boot file is written, which
+; then takes $ClassArchiveOptions. The training start runs the version's runtime in the
+; version's lib folder with the command line its launcher builds (boot_file.nsh). Uses
+; $R0 to $R3.
 Function RecordClassArchive
-    StrCpy $R0 "$INSTDIR\${CLASS_ARCHIVE_FILE}"
+    StrCpy $R0 "$VersionDir\${CLASS_ARCHIVE_FILE}"
     StrCpy $R1 "$R0${CLASS_ARCHIVE_PARTIAL_SUFFIX}"
     StrCpy $ClassArchiveComment ""
-    !insertmacro REMOVE_CLASS_ARCHIVE $INSTDIR
+    !insertmacro REMOVE_CLASS_ARCHIVE $VersionDir
     DetailPrint "$(ArchiveRecording)"
 
     Push "${CLASS_ARCHIVE_RECORD_OPTION}"
     Push $R1
     Call PathOption
     Pop $R2
-    StrCpy $ClassArchiveOptions "$R2 ${CLASS_ARCHIVE_TRAINING}"
-    StrCpy $ClassArchiveRecording true
-    Call WriteBootFile
-    StrCpy $ClassArchiveRecording false
+    Push "$R2 ${CLASS_ARCHIVE_TRAINING}"
+    Call VersionJavaCommand
+    Pop $R2
 
-    Push '"$INSTDIR\bin\corvane.exe"'
-    Push $INSTDIR
+    Push $R2
+    Push "$VersionDir\lib"
     Push ${CLASS_ARCHIVE_SECONDS}
     Call RunBounded
     Pop $R2
@@ -231,6 +230,7 @@ Function RecordClassArchive
 
     ${If} $R2 == ""
         DetailPrint "$(ArchiveRecorded)"
+        !insertmacro INSTALLED_FILE "${VERSION_FOLDER}\${CLASS_ARCHIVE_FILE}"
         Push "${CLASS_ARCHIVE_USE_OPTION}"
         Push $R0
         Call PathOption
@@ -238,11 +238,10 @@ Function RecordClassArchive
         StrCpy $ClassArchiveOptions $R2
     ${Else}
         DetailPrint "$(ArchiveMissing)"
-        !insertmacro REMOVE_CLASS_ARCHIVE $INSTDIR
+        !insertmacro REMOVE_CLASS_ARCHIVE $VersionDir
         StrCpy $ClassArchiveOptions ""
         StrCpy $ClassArchiveComment "# $(ArchiveComment)$\r$\n"
     ${EndIf}
-    Call WriteBootFile
 FunctionEnd
 
 !else
@@ -250,7 +249,6 @@ FunctionEnd
 Function RecordClassArchive
     StrCpy $ClassArchiveOptions ""
     StrCpy $ClassArchiveComment ""
-    StrCpy $ClassArchiveRecording false
 FunctionEnd
 
 !endif

@@ -1,6 +1,7 @@
 ; The Corvane setup, for the whole machine or only for the user who runs it
-; (install_scope.nsh): the launcher, the application's jars, the boot file
-; written for the folder the user chose, optionally a Java runtime, shortcuts,
+; (install_scope.nsh): the launcher, the application's jars and optionally a Java
+; runtime in a folder of their version's, the boot file that names it (switched in one
+; step, update_mode.nsh), shortcuts,
 ; the document type, an entry in the list of installed programs, and the
 ; uninstaller. Its pages and messages are in English and German, chosen from
 ; the system's language.
@@ -18,12 +19,18 @@
 ;   [-DCLASS_ARCHIVE=dynamic|aot ...]            see class_archive.nsh
 ;   [-DSPLASH_FOLDER=<folder> -DSPLASH_IMAGE=<name>]  see splash.nsh
 ;   [-DJAVA_OPTIONS=<options>]                    first in default_options, see boot_file.nsh
+;   -DMAIN_CLASS=<class> [-DDATA_FOLDER_OPTION=<option>]  what the launcher adds, for the training start
+;   [-DUPDATE_URL=<feed> -DUPDATE_PUBLIC_KEY=<base64> [-DUPDATE_MACHINE_OFF]]  the updater's, see update_mode.nsh
 ;
 ; Options: /S silent, /AllUsers or /CurrentUser the scope (silent default: the
-; machine), /D=<folder> last and unquoted.
-; Exit codes: 0 installed, 1 cancelled by the user, 2 stopped by an error,
-; 3 the folder's name cannot be used, 4 Corvane is running, 5 a silent setup's
-; /D= was not taken as the folder (quoted, or not the last option).
+; machine), /Update and /Restart (update_mode.nsh), /D=<folder> last and unquoted.
+; The uninstaller: /StepBack returns to the version kept (update_mode.nsh).
+; Exit codes: 0 installed, 1 cancelled by the user, 2 stopped by an error (before the
+; switch: the version installed before starts as it did), 3 the folder's name cannot be
+; used, 4 Corvane is running (only a reinstallation of the version that runs waits for
+; it), 5 a silent setup's /D= was not taken as the folder (quoted, or not the last
+; option), 6 the folder holds files that this setup did not put there; the uninstaller's
+; /StepBack: 7 there is no version to return to.
 
 Unicode true
 Target amd64-unicode
@@ -48,6 +55,7 @@ SetDateSave off
 !include LogicLib.nsh
 !include FileFunc.nsh
 !include MUI2.nsh
+!include TextFunc.nsh
 !include StrFunc.nsh
 ${StrStr}
 !include /CHARSET=UTF8 "${APPLICATION}"
@@ -100,7 +108,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${COPYRIGHT}"
 !insertmacro MUI_PAGE_WELCOME
 Page custom ShowScopePage LeaveScopePage
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowDirectoryPage
-!define MUI_PAGE_CUSTOMFUNCTION_LEAVE LeaveDirectoryPage
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE LeaveFolderPage
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
@@ -148,6 +156,8 @@ FunctionEnd
 !include "${__FILEDIR__}/running_check.nsh"
 !include "${__FILEDIR__}/folder_rules.nsh"
 !include "${__FILEDIR__}/install_scope.nsh"
+; What this setup wrote, listed, and how it goes again.
+!include "${__FILEDIR__}/installed_files.nsh"
 !include "${__FILEDIR__}/document_type.nsh"
 ; The class-data archive recorded at install time, with its texts.
 !include "${__FILEDIR__}/class_archive.nsh"
@@ -155,8 +165,10 @@ FunctionEnd
 !include "${__FILEDIR__}/splash.nsh"
 !include "${__FILEDIR__}/boot_file.nsh"
 !include "${__FILEDIR__}/java_check.nsh"
-!include "${__FILEDIR__}/installed_program.nsh"
 !include "${__FILEDIR__}/run_as_user.nsh"
+; The version's folder, the switch, the step back.
+!include "${__FILEDIR__}/update_mode.nsh"
+!include "${__FILEDIR__}/installed_program.nsh"
 
 LangString SectionApplication ${LANG_ENGLISH} "${PRODUCT}"
 LangString SectionApplication ${LANG_GERMAN} "${PRODUCT}"
@@ -177,35 +189,56 @@ LangString DescribeDesktop ${LANG_GERMAN} "${PRODUCT} über ein Symbol auf dem D
 
 Function .onInit
     Call RefuseFolderOptionNotTaken
+    Call ReadUpdateOptions
     Call ChooseInstallScope
-    Call RefuseWhileApplicationRuns
     Call ElevateSilentSetup
+    Call KeepShortcutsOnUpdate
 FunctionEnd
 
+Function LeaveFolderPage
+    Call LeaveDirectoryPage
+    Call LeaveFolderOfOthers
+FunctionEnd
+
+; The new version beside the one that may run, then the switch (update_mode.nsh).
 Section "$(SectionApplication)" SectionApplication
     SectionIn RO
-    ; The pages took time: the application may have been started meanwhile.
-    Call RefuseWhileApplicationRuns
     Call RefuseUnusableFolder
+    Call RefuseFolderOfOthers
     Call RemoveEarlierInstallation
+    Call PrepareVersionFolder
 
-    SetOutPath "$INSTDIR\bin"
-    File "/oname=corvane.exe" "${LAUNCHER}"
-    SetOutPath "$INSTDIR\lib"
+    SetOutPath "$VersionDir\lib"
     !insertmacro INSTALL_APPLICATION_JARS
 !ifdef RUNTIME
-    SetOutPath "$INSTDIR\jre"
+    SetOutPath "$VersionDir\jre"
     File /r "${RUNTIME}\*"
+    Push "${VERSION_FOLDER}\jre"
+    Call RecordFolderFiles
 !endif
     Call InstallSplash
-    SetOutPath "$INSTDIR"
-    Call WriteBootFile
+    Call WriteUpdateProperties
     Call RecordClassArchive
+    Call WriteBootFile
     Call CheckJavaRuntime
-    WriteUninstaller "$INSTDIR\uninstall.exe"
+    Call SwitchBootFile
 
+    Call WriteInstallationRecord
+    Call InstallLauncher
+    Push $0
+    ; Another program's uninstaller is never overwritten: the folder is this product's
+    ; or was empty (RefuseFolderOfOthers).
+    SetOutPath "$INSTDIR"
+    WriteUninstaller "$INSTDIR\uninstall.exe"
+    Pop $0
+    Call RemoveWhatIsNoLongerUsed
+    ${If} $UpdateMode != 1
+        Delete "${START_MENU_SHORTCUT}"
+        Delete "${DESKTOP_SHORTCUT}"
+    ${EndIf}
     Call RegisterDocumentType
     Call RegisterInstalledProgram
+    Call RestartWhenAsked
 SectionEnd
 
 ; A shortcut's working folder is the output folder: the installation's.
@@ -219,6 +252,14 @@ Section /o "$(SectionDesktop)" SectionDesktop
     CreateShortcut "${DESKTOP_SHORTCUT}" "$INSTDIR\bin\corvane.exe" "" "$INSTDIR\bin\corvane.exe" 0
 SectionEnd
 
+; An update keeps the shortcuts as the user left them.
+Function KeepShortcutsOnUpdate
+    ${If} $UpdateMode = 1
+        SectionSetFlags ${SectionStartMenu} 0
+        SectionSetFlags ${SectionDesktop} 0
+    ${EndIf}
+FunctionEnd
+
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
     !insertmacro MUI_DESCRIPTION_TEXT ${SectionApplication} "$(DescribeApplication)"
     !insertmacro MUI_DESCRIPTION_TEXT ${SectionStartMenu} "$(DescribeStartMenu)"
@@ -231,12 +272,18 @@ SectionEnd
 Function un.onInit
     Call un.RemoveUninstallerWhenAsked
     Call un.ChooseInstallScope
+    ${GetParameters} $0
+    ClearErrors
+    ${GetOptions} $0 "/StepBack" $1
+    ${IfNot} ${Errors}
+        Call un.StepBack
+    ${EndIf}
     Call un.RefuseWhileApplicationRuns
 FunctionEnd
 
 Section "Uninstall"
     Call un.RefuseWhileApplicationRuns
-    !insertmacro REMOVE_PROGRAM_FILES $INSTDIR
+    Call un.RemoveInstallation
     Call un.RemoveUninstaller
     RMDir "$INSTDIR"
     Delete "${START_MENU_SHORTCUT}"

@@ -270,8 +270,11 @@ Function ElevateSilentSetup
     ${EndIf}
 FunctionEnd
 
-; The uninstaller belongs to the installation whose entry names its folder: the
-; user's, or else the machine's.
+; The uninstaller belongs to the scope its setup recorded in the folder
+; (installation.ini): the same folder can be named in many ways (a short name, another
+; drive mapped to it), so no name is compared. Without a record (an earlier layout's
+; folder), the installation whose entry names its folder: the user's, or else the
+; machine's.
 Function un.ChooseInstallScope
     StrCpy $Elevated 0
     ${GetParameters} $0
@@ -280,10 +283,14 @@ Function un.ChooseInstallScope
     ${IfNot} ${Errors}
         StrCpy $Elevated 1
     ${EndIf}
-    StrCpy $InstallScope "machine"
-    ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
-    ${If} $0 == $INSTDIR
-        StrCpy $InstallScope "user"
+    ReadINIStr $InstallScope "$INSTDIR\installation.ini" "Installation" "scope"
+    ${If} $InstallScope != "user"
+    ${AndIf} $InstallScope != "machine"
+        StrCpy $InstallScope "machine"
+        ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+        ${If} $0 == $INSTDIR
+            StrCpy $InstallScope "user"
+        ${EndIf}
     ${EndIf}
     Call un.ApplyShellContext
     Call un.ElevateForMachine

@@ -1,38 +1,56 @@
-; What makes an installation: its program files, its shortcuts and its entry in the
-; list of installed programs (UNINSTALL_KEY, START_MENU_SHORTCUT and DESKTOP_SHORTCUT,
-; defined in corvane.nsi), and how an earlier one is cleared away before files are
-; replaced. The entry lies under SHCTX: the machine's, or the user's
-; (install_scope.nsh). Included by corvane.nsi after its languages, class_archive.nsh
-; and java_check.nsh.
+; What makes an installation: its program files (listed, installed_files.nsh), its
+; shortcuts and its entry in the list of installed programs (UNINSTALL_KEY,
+; START_MENU_SHORTCUT and DESKTOP_SHORTCUT, defined in corvane.nsi), and how an earlier
+; one in another folder is cleared away. The entry lies under SHCTX: the machine's, or the user's
+; (install_scope.nsh). Included by corvane.nsi after its languages, java_check.nsh,
+; installed_files.nsh and update_mode.nsh.
 
-; Every file the installer puts into the folder, but the uninstaller itself.
-; Folders are removed only when nothing else is left in them.
-!macro REMOVE_PROGRAM_FILES folder
-    Delete "${folder}\bin\corvane.exe"
-    RMDir "${folder}\bin"
-    !insertmacro REMOVE_APPLICATION_JARS "${folder}"
-    RMDir "${folder}\lib"
-    RMDir /r "${folder}\jre"
-    Delete "${folder}\corvane.boot"
-    Delete "${folder}\${SETUP_LOG}"
-    !insertmacro REMOVE_CLASS_ARCHIVE "${folder}"
-    !insertmacro REMOVE_SPLASH "${folder}"
-!macroend
-
-; An earlier installation of the same scope: its program files go first, wherever it
-; was, so that nothing of an older version (a runtime it bundled) stays behind.
+; An earlier installation of the same scope in another folder: what its lists name goes
+; (a version in use stays, for a later setup), so that nothing of an older version stays
+; behind. One in the folder installed into is updated instead (update_mode.nsh).
 Function RemoveEarlierInstallation
     ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
-    ${If} $0 != ""
-    ${AndIf} ${FileExists} "$0\uninstall.exe"
-        !insertmacro REMOVE_PROGRAM_FILES $0
-        Delete "${START_MENU_SHORTCUT}"
-        Delete "${DESKTOP_SHORTCUT}"
-        ${If} $0 != $INSTDIR
-            Delete "$0\uninstall.exe"
-            RMDir "$0"
-        ${EndIf}
+    ${If} $0 == ""
+    ${OrIf} $0 == $INSTDIR
+    ${OrIfNot} ${FileExists} "$0\uninstall.exe"
+        Return
     ${EndIf}
+    Delete "${START_MENU_SHORTCUT}"
+    Delete "${DESKTOP_SHORTCUT}"
+    StrCpy $R7 $INSTDIR
+    StrCpy $INSTDIR $0
+    StrCpy $ListBase $INSTDIR
+    Call ReadRunningVersion
+    ${If} $RunningVersion == "."
+        Call ListEarlierLayout
+        Push $LegacyList
+        Call RemoveListedFiles
+        Push "bin\corvane.exe"
+        Call RemoveListedFile
+        Delete "$INSTDIR\corvane.boot"
+    ${Else}
+        StrCpy $R8 ""
+        StrCpy $R9 ""
+        Push $INSTDIR
+        Call RemoveVersionFolders
+        Push "$INSTDIR\${INSTALLED_FILES_LIST}"
+        Call RemoveListedFiles
+    ${EndIf}
+    Delete "$INSTDIR\uninstall.exe"
+    RMDir "$INSTDIR"
+    StrCpy $INSTDIR $R7
+FunctionEnd
+
+; What the uninstaller removes: every version's listed files, then the top's; the
+; uninstaller itself goes last (un.RemoveUninstaller).
+Function un.RemoveInstallation
+    StrCpy $R8 ""
+    StrCpy $R9 ""
+    Push $INSTDIR
+    Call un.RemoveVersionFolders
+    StrCpy $ListBase $INSTDIR
+    Push "$INSTDIR\${INSTALLED_FILES_LIST}"
+    Call un.RemoveListedFiles
 FunctionEnd
 
 Function RegisterInstalledProgram

@@ -1,14 +1,14 @@
 ; Whether the launcher will find a Java runtime, for a setup that bundles none. The
 ; launcher then starts the bare "javaw", which the system's program search looks for
-; in the launcher's own folder, the installation folder (its working folder), the
+; in the launcher's own folder, the version's lib folder (its working folder), the
 ; system folders and PATH; the setup looks there the same way, once the files are in
 ; place. When it finds none it says so, before the first start fails with no more than
 ; "CreateProcess failed (2)": on a page after the installation, in the details, and in
-; <folder>\setup.log for a silent setup. "Run" on the Finish page is then unticked.
+; <version's folder>\setup.log for a silent setup. "Run" on the Finish page is then unticked.
 ;
-; Included by corvane.nsi after its languages, before installed_program.nsh (which
-; removes the log with the program files). Used there: CheckJavaRuntime after the
-; files are written, ShowJavaMissingPage as a page after the installation's,
+; Included by corvane.nsi after its languages and installed_files.nsh (the log is
+; listed with the version's files). Used there: CheckJavaRuntime after the
+; version's files are written, ShowJavaMissingPage as a page after the installation's,
 ; ShowFinishPage for the Finish page.
 
 !define SETUP_LOG "setup.log"
@@ -35,7 +35,7 @@ FunctionEnd
 Function CheckJavaRuntime
     StrCpy $JavaMissing 0
     ReadEnvStr $0 PATH
-    StrCpy $0 "$INSTDIR\bin;$INSTDIR;$SYSDIR;$WINDIR;$0"
+    StrCpy $0 "$INSTDIR\bin;$VersionDir\lib;$SYSDIR;$WINDIR;$0"
     System::Call 'kernel32::SearchPathW(w r0, w "javaw.exe", p 0, i ${NSIS_MAX_STRLEN}, w .r1, p 0) i.r2'
     ${If} $2 <> 0
         DetailPrint "Java: $1"
@@ -44,9 +44,10 @@ Function CheckJavaRuntime
     StrCpy $JavaMissing 1
     DetailPrint "$(JavaMissingTitle): $(JavaMissingText)"
     ; UTF-16 with its byte order mark, as Notepad reads it in any language.
-    FileOpen $0 "$INSTDIR\${SETUP_LOG}" w
+    FileOpen $0 "$VersionDir\${SETUP_LOG}" w
     FileWriteUTF16LE /BOM $0 "$(JavaMissingTitle)$\r$\n$\r$\n$(JavaMissingText)$\r$\n"
     FileClose $0
+    !insertmacro INSTALLED_FILE "${VERSION_FOLDER}\${SETUP_LOG}"
 FunctionEnd
 
 !endif

@@ -4,18 +4,14 @@
 ; one for the display's scale by name.
 ;
 ; makensis is given, when the application has a splash:
-;   -DSPLASH_FOLDER=<folder>   splash.<ext> and its variants, installed as <install>\splash
+;   -DSPLASH_FOLDER=<folder>   splash.<ext> and its variants, installed as <version's folder>\splash
 ;   -DSPLASH_IMAGE=<name>      the unscaled image's name in it (splash.png)
 ; Without SPLASH_FOLDER there is no splash and no option.
 ;
 ; Included by corvane.nsi before boot_file.nsh, which adds $SplashOption to default_options.
-; Used there: InstallSplash with the program files, REMOVE_SPLASH with the other program files.
+; Used there: InstallSplash with the version's files.
 
 Var SplashOption
-
-!macro REMOVE_SPLASH folder
-    RMDir /r "${folder}\splash"
-!macroend
 
 !ifdef SPLASH_FOLDER
 
@@ -24,10 +20,12 @@ Var SplashOption
 !endif
 
 Function InstallSplash
-    SetOutPath "$INSTDIR\splash"
+    SetOutPath "$VersionDir\splash"
     File /r "${SPLASH_FOLDER}\*"
+    Push "${VERSION_FOLDER}\splash"
+    Call RecordFolderFiles
     Push "-splash:"
-    Push "$INSTDIR\splash\${SPLASH_IMAGE}"
+    Push "$VersionDir\splash\${SPLASH_IMAGE}"
     Call PathOption
     Pop $SplashOption
 FunctionEnd

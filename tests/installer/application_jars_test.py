@@ -60,19 +60,19 @@ class ApplicationJars(unittest.TestCase):
             ("classpath.txt gives the order, comments and blank lines skipped",
              {"b-main.jar": [MAIN], "a-util.jar": [OTHER]},
              ["# the application first", "b-main.jar", "", "  a-util.jar  "],
-             "lib\\b-main.jar;lib\\a-util.jar;lib\\corvane-incoming.jar",
+             "b-main.jar;a-util.jar;corvane-incoming.jar",
              ["b-main.jar", "a-util.jar", "corvane-incoming.jar"]),
             ("without classpath.txt the names' order",
              {"b-main.jar": [MAIN], "a-util.jar": [OTHER]}, None,
-             "lib\\a-util.jar;lib\\b-main.jar;lib\\corvane-incoming.jar",
+             "a-util.jar;b-main.jar;corvane-incoming.jar",
              ["a-util.jar", "b-main.jar", "corvane-incoming.jar"]),
             ("the folder brings the library under another name",
              {"app.jar": [MAIN], "corvane-incoming-2.0.0.0.jar": [LIBRARY]}, None,
-             "lib\\app.jar;lib\\corvane-incoming-2.0.0.0.jar",
+             "app.jar;corvane-incoming-2.0.0.0.jar",
              ["app.jar", "corvane-incoming-2.0.0.0.jar"]),
             ("one jar holds the application and the library",
              {"All In One.jar": [MAIN, LIBRARY]}, None,
-             "lib\\All In One.jar", ["All In One.jar"]),
+             "All In One.jar", ["All In One.jar"]),
         ]
         for name, jars, classpath, expected_classpath, expected_files in cases:
             with self.subTest(name):
@@ -85,16 +85,18 @@ class ApplicationJars(unittest.TestCase):
                 installed = [line.split('"')[1][len("/oname="):] for line in text.splitlines()
                              if line.strip().startswith("File ")]
                 self.assertEqual(installed, expected_files)
-                removed = [line.strip() for line in text.splitlines()
-                           if line.strip().startswith("Delete ")]
-                self.assertEqual(removed, [f'Delete "${{folder}}\\lib\\{f}"' for f in expected_files])
+                # Each recorded in the list of the installed files as it is written.
+                recorded = [line.strip() for line in text.splitlines()
+                            if line.strip().startswith("!insertmacro INSTALLED_FILE ")]
+                self.assertEqual(recorded, [f'!insertmacro INSTALLED_FILE "${{VERSION_FOLDER}}\\lib\\{f}"'
+                                            for f in expected_files])
 
     def test_a_jar_given_alone_gets_the_library(self):
         jar = os.path.join(self.work.name, "corvane-app.jar")
         self.jar(jar, [MAIN])
         result, text = self.run_script("--jar", jar)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn('!define APPLICATION_CLASSPATH "lib\\corvane-app.jar;lib\\corvane-incoming.jar"',
+        self.assertIn('!define APPLICATION_CLASSPATH "corvane-app.jar;corvane-incoming.jar"',
                       text)
 
     def test_refuses_a_folder_the_launcher_could_not_start(self):
@@ -140,7 +142,7 @@ class ApplicationJars(unittest.TestCase):
         result, text = self.run_script("--folder", self.folder,
                                        main_class="org.tiny.notes.TinyNotes")
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn('"lib\\corvane.jar;lib\\notes.jar;lib\\corvane-incoming.jar"', text)
+        self.assertIn('"corvane.jar;notes.jar;corvane-incoming.jar"', text)
 
         result, text = self.run_script("--folder", self.folder,
                                        main_class="org.tiny.notes.Missing")

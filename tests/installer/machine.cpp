@@ -5,6 +5,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
@@ -177,6 +178,10 @@ bool userKeyExists(const std::wstring& key) {
 
 void removeUserKey(const std::wstring& key) { removeKey(HKEY_CURRENT_USER, key); }
 
+void setUserString(const std::wstring& key, const std::wstring& name, const std::wstring& value) {
+    setUserValue(key, name, REG_SZ, value);
+}
+
 std::wstring registryListing(HKEY root, const std::wstring& key) {
     std::wstring listing;
     const OpenKey opened(key, root);
@@ -269,6 +274,20 @@ std::wstring allUsersDesktopFolder() {
     wchar_t folder[MAX_PATH] = {};
     ::SHGetFolderPathW(nullptr, CSIDL_COMMON_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, folder);
     return folder;
+}
+
+std::vector<std::wstring> entryNames(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool waitUntilTheApplicationHasEnded() {

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/win32/unique_handle.h"
 
@@ -23,12 +24,15 @@ void setMachineString(const std::wstring& key, const std::wstring& name, const s
 std::optional<std::wstring> userString(const std::wstring& key, const std::wstring& name);
 bool userKeyExists(const std::wstring& key);
 void removeUserKey(const std::wstring& key);
+void setUserString(const std::wstring& key, const std::wstring& name, const std::wstring& value);
 
 // Every key and value under a key, one line each in enumeration order: two
 // listings differ when anything below was written, added or removed.
 std::wstring registryListing(HKEY root, const std::wstring& key);
 // Every file and folder below a folder, with each file's size.
 std::wstring folderListing(const std::wstring& folder);
+// The names of the files and folders in a folder, sorted.
+std::vector<std::wstring> entryNames(const std::wstring& folder);
 
 // While it lives, the user's local application data folder (where the user's
 // programs folder lies) is another, as a profile of that name would have it.
