@@ -2,7 +2,10 @@
 """Writes the signed update feed that installed applications check, beside the setup.
 
     update_feed.py --setup FILE --product GUID --version VERSION --epoch SECONDS
-        --key KEY.pem [--notes FILE] --output FILE
+        --key KEY.pem [--public-key BASE64] [--notes FILE] --output FILE
+
+With --public-key (the product's CORVANE_UPDATE_PUBLIC_KEY), a key whose public half is
+another is refused: installed copies would refuse every feed it signs.
 
 The feed is UTF-8 text, one "key: value" a line, readable by a person:
 
@@ -102,6 +105,14 @@ def sign(data, key):
     return raw
 
 
+def public_key(key):
+    """The base64 body of the key's public half, as update.properties holds it."""
+    done = subprocess.run(["openssl", "pkey", "-in", key, "-pubout"], capture_output=True, text=True)
+    if done.returncode != 0:
+        raise SystemExit(f"update_feed.py: openssl cannot read {key}: {done.stderr.strip()}")
+    return "".join(line for line in done.stdout.splitlines() if "-----" not in line)
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.strip().splitlines()[0])
     parser.add_argument("--setup", required=True)
@@ -109,9 +120,13 @@ def main(argv):
     parser.add_argument("--version", required=True)
     parser.add_argument("--epoch", required=True, type=int)
     parser.add_argument("--key", required=True)
+    parser.add_argument("--public-key")
     parser.add_argument("--notes")
     parser.add_argument("--output", required=True)
     arguments = parser.parse_args(argv)
+    if arguments.public_key and public_key(arguments.key) != arguments.public_key:
+        raise SystemExit(f"update_feed.py: {arguments.key} is not the key of the product's public key "
+                         f"{arguments.public_key}: installed copies would refuse the feed")
     data = body(arguments)
     signature = base64.b64encode(sign(data, arguments.key)).decode("ascii")
     Path(arguments.output).write_bytes(data + f"signature: {signature}\n".encode("ascii"))

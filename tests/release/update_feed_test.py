@@ -19,6 +19,8 @@ WRITER = ROOT / "installer" / "update_feed.py"
 FIXTURES = ROOT / "java" / "update" / "test" / "fixtures"
 KEY = FIXTURES / "test-shipper-key.pem"
 GUID = "6F1D2A94-3C7B-4E58-A0D2-9B4C71E3F5A8"
+PUBLIC_KEY = "MCowBQYDK2VwAyEAcuLYAkieTLkSr1g7CBZOJGRpGEHPcZBQLQAc09nv1Iw="
+OTHER_PUBLIC_KEY = "MCowBQYDK2VwAyEALWSJ2YTvQ3QzBlOVt0Ch21oLbflfiOO7wgXn3KM+dwI="
 # The fixture feed's signature line, as openssl made it with the test key (Ed25519 is
 # deterministic: the same bytes give the same signature).
 SIGNATURE_LINE = ("signature: UJ8gWJAw7FwWwdpK/KV+M4c2et+Uvt4qwjlHwi5wuCkJ8iw3JzSkBMDJTE4/"
@@ -32,12 +34,14 @@ class UpdateFeed(unittest.TestCase):
         self.folder = Path(scratch.name)
 
     def write(self, *, setup=FIXTURES / "corvane-setup.exe", product=GUID, version="2.0.0.1",
-              notes=FIXTURES / "notes.txt", key=KEY):
+              notes=FIXTURES / "notes.txt", key=KEY, public_key=PUBLIC_KEY):
         output = self.folder / "corvane-feed.txt"
         arguments = ["--setup", str(setup), "--product", product, "--version", version,
                      "--epoch", "1798761600", "--key", str(key), "--output", str(output)]
         if notes is not None:
             arguments += ["--notes", str(notes)]
+        if public_key is not None:
+            arguments += ["--public-key", public_key]
         done = subprocess.run([sys.executable, str(WRITER), *arguments], capture_output=True, text=True)
         return done, output
 
@@ -83,7 +87,9 @@ class UpdateFeed(unittest.TestCase):
             ({"version": "2.0.1"}, "2.0.1 is not four numbers"),
             ({"notes": control}, f"{control} holds control characters; notes are plain text"),
             ({"notes": latin1}, f"{latin1} is not UTF-8 text"),
-            ({"key": rsa}, f"{rsa} is not an Ed25519 key (a 128-byte signature)"),
+            ({"key": rsa, "public_key": None}, f"{rsa} is not an Ed25519 key (a 128-byte signature)"),
+            ({"public_key": OTHER_PUBLIC_KEY}, f"{KEY} is not the key of the product's public key "
+                                               f"{OTHER_PUBLIC_KEY}: installed copies would refuse the feed"),
         ]
         for change, message in cases:
             with self.subTest(change=change):
