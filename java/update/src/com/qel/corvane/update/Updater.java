@@ -219,22 +219,20 @@ public final class Updater {
         }
         URI source = here.feed.resolve(update.setupName);
         try {
-            Transfer.Broken broken = null;
-            MessageDigest digest = sha256();
-            for (int attempt = 0; attempt <= settings.resumes; attempt++) {
-                digest = sha256();
-                broken = fetchInto(part, source, update, digest, progress, cancelled);
-                if (broken == null) {
+            Attempt attempt = null;
+            for (int tries = 0; tries <= settings.resumes; tries++) {
+                attempt = fetchInto(part, source, update, progress, cancelled);
+                if (attempt.broken == null) {
                     break;
                 }
             }
-            if (broken != null) {
+            if (attempt.broken != null) {
                 throw new UpdateException(
                         "The download broke off " + (settings.resumes + 1)
                                 + " times: it was given up and deleted.",
-                        broken);
+                        attempt.broken);
             }
-            if (Files.size(part) != update.size || !sameHash(digest, update)) {
+            if (Files.size(part) != update.size || !sameHash(attempt.sha256, update)) {
                 throw new UpdateException(
                         "The downloaded setup does not match the update feed (size or SHA-256): it was deleted.");
             }
@@ -249,24 +247,29 @@ public final class Updater {
         }
     }
 
+    /** One request's end: the whole part's SHA-256, or how it broke off (the part kept). */
+    private static final class Attempt {
+        final byte[] sha256;
+        final Transfer.Broken broken;
+
+        Attempt(byte[] sha256, Transfer.Broken broken) {
+            this.sha256 = sha256;
+            this.broken = broken;
+        }
+    }
+
     /**
      * One request for what the part file lacks: from its end (a Range request) when it holds a
      * beginning, else the whole setup.
-     *
-     * @return null when the part is complete, or how it broke off (the part kept to resume)
      */
-    private Transfer.Broken fetchInto(
-            Path part,
-            URI source,
-            Update update,
-            MessageDigest digest,
-            DownloadProgress progress,
-            BooleanSupplier cancelled)
+    private Attempt fetchInto(
+            Path part, URI source, Update update, DownloadProgress progress, BooleanSupplier cancelled)
             throws IOException, UpdateException {
         long have = Files.isRegularFile(part) ? Files.size(part) : 0;
         if (have >= update.size) {
+            MessageDigest digest = sha256();
             digestFile(part, digest);
-            return null;
+            return new Attempt(digest.digest(), null);
         }
         Transfer transfer = transfer();
         HttpResponse<Flow.Publisher<List<ByteBuffer>>> response =
@@ -274,7 +277,7 @@ public final class Updater {
         if (response.statusCode() == 206 && !resumesAt(response, have, update.size)) {
             have = 0;
             Files.deleteIfExists(part);
-            return new Transfer.Broken("the server sent another part than asked for", null);
+            return new Attempt(null, new Transfer.Broken("the server sent another part than asked for", null));
         } else if (response.statusCode() != 206) {
             expectOk(response, "new setup");
             have = 0;
@@ -286,26 +289,25 @@ public final class Updater {
             throw tooLarge;
         }
         long start = have;
-        if (start > 0) {
-            digestFile(part, digest);
-        }
         try (FileChannel file = FileChannel.open(part, StandardOpenOption.CREATE, StandardOpenOption.WRITE)) {
             file.truncate(start);
             file.position(start);
-            try {
+            try (TrailingDigest digest = new TrailingDigest(part, start)) {
                 long received = transfer.receive(response, update.size - start, buffer -> {
-                    digest.update(buffer.duplicate());
                     while (buffer.hasRemaining()) {
                         file.write(buffer);
                     }
-                }, bytes -> progress.received(start + bytes, update.size), cancelled, tooLarge);
+                }, bytes -> {
+                    digest.written(start + bytes);
+                    progress.received(start + bytes, update.size);
+                }, cancelled, tooLarge);
                 if (start + received < update.size) {
-                    return new Transfer.Broken(
-                            "the server ended after " + (start + received) + " of " + update.size + " bytes", null);
+                    return new Attempt(null, new Transfer.Broken(
+                            "the server ended after " + (start + received) + " of " + update.size + " bytes", null));
                 }
-                return null;
+                return new Attempt(digest.finish(update.size), null);
             } catch (Transfer.Broken e) {
-                return e;
+                return new Attempt(null, e);
             }
         }
     }
@@ -426,8 +428,12 @@ public final class Updater {
     }
 
     private static boolean sameHash(MessageDigest digest, Update update) {
+        return sameHash(digest.digest(), update);
+    }
+
+    private static boolean sameHash(byte[] sha256, Update update) {
         return MessageDigest.isEqual(
-                HexFormat.of().formatHex(digest.digest()).getBytes(StandardCharsets.US_ASCII),
+                HexFormat.of().formatHex(sha256).getBytes(StandardCharsets.US_ASCII),
                 update.sha256.getBytes(StandardCharsets.US_ASCII));
     }
 
