@@ -6,7 +6,8 @@ application of version 2.0.0.0 reading an update.properties that names it.
 
     update_screenshots.py JAVA_FOLDER DOCS_FOLDER
 
-JAVA_FOLDER holds corvane-app.jar, corvane-incoming.jar and corvane-update.jar.
+JAVA_FOLDER holds corvane-app.jar, corvane-app-updates.jar, corvane-update.jar and
+corvane-incoming.jar.
 """
 
 import os
@@ -125,7 +126,8 @@ class Run:
             last.write_text(time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime()) + "\n")
         self.shown = work / "shown.txt"
         environment = dict(os.environ, LOCALAPPDATA=str(local), APPDATA=str(work / "roaming"))
-        class_path = ":".join(str(java / jar) for jar in ("corvane-app.jar", "corvane-incoming.jar", "corvane-update.jar"))
+        class_path = ":".join(str(java / jar) for jar in ("corvane-app.jar", "corvane-app-updates.jar",
+                                                              "corvane-update.jar", "corvane-incoming.jar"))
         self.app = subprocess.Popen(["java", f"-Dcorvane.update={properties}", f"-Dcorvane.shown={self.shown}",
                                      "-Dcorvane.windowsRunner=/bin/true", "-cp", class_path, "com.qel.corvane.Corvane"],
                                     env=environment)

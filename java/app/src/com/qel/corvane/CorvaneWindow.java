@@ -65,8 +65,8 @@ final class CorvaneWindow {
     private final JLabel news = new JLabel("Nothing received yet.");
     private final List<String> arrivedTogether = new ArrayList<>();
     private JTable receivedTable;
-    /** Updates, when the updater library is on the class path and the window is seen. */
-    private UpdateUi updates;
+    /** Updates, when their jar and the updater library are installed and the window is seen. */
+    private WindowUpdates updates;
     private long lastArrival;
     private Delivery delivery;
 
@@ -98,8 +98,8 @@ final class CorvaneWindow {
 
     private void show() {
         useNimbus();
-        if (!unseen && UpdateUi.libraryPresent()) {
-            updates = new UpdateUi(frame, this::quit, this::writeShown);
+        if (!unseen) {
+            updates = WindowUpdates.of(frame, this::quit, this::writeShown);
         }
         JPanel content = new JPanel(new BorderLayout(0, 12));
         content.setBorder(BorderFactory.createEmptyBorder(14, 16, 16, 16));

@@ -30,10 +30,9 @@ import javax.swing.SwingUtilities;
 /**
  * The window's part of updates: "Help → Check for updates…" with the new version, its notes, a
  * progress bar and "Restart to update"; the quiet check at start, at most once a day, which
- * downloads a new version and then shows a notice in the window. Loaded only when the updater
- * library is on the class path.
+ * downloads a new version and then shows a notice in the window.
  */
-final class UpdateUi {
+final class UpdateUi implements WindowUpdates {
     /** For tests: check at start whatever the last check was, and install what is ready. */
     static final String UPDATE_AT_START = "corvane.updateAtStart";
 
@@ -55,40 +54,33 @@ final class UpdateUi {
     private String state = "idle";
     private Dialog dialog;
 
-    UpdateUi(JFrame frame, Runnable quit, Runnable changed) {
+    /** Made by {@link WindowUpdates#of}. */
+    public UpdateUi(JFrame frame, Runnable quit, Runnable changed) {
         this.frame = frame;
         this.quit = quit;
         this.changed = changed;
     }
 
-    /** Whether the updater library is there; without it the window has no updates. */
-    static boolean libraryPresent() {
-        try {
-            Class.forName("com.qel.corvane.update.Updater", false, UpdateUi.class.getClassLoader());
-            return true;
-        } catch (ClassNotFoundException e) {
-            return false;
-        }
-    }
-
-    String installedVersion() {
+    @Override
+    public String installedVersion() {
         return updater.installedVersion();
     }
 
-    /** What the updates are doing, for the window's report to tests. */
-    String state() {
+    @Override
+    public String state() {
         return state;
     }
 
-    JMenuItem menuItem() {
+    @Override
+    public JMenuItem menuItem() {
         JMenuItem item = new JMenuItem("Check for updates\u2026");
         item.setMnemonic(KeyEvent.VK_C);
         item.addActionListener(e -> openDialog());
         return item;
     }
 
-    /** A bar above the document list, shown when a new version is ready to install. */
-    JComponent notice() {
+    @Override
+    public JComponent notice() {
         notice.setBackground(NOTICE);
         notice.setBorder(BorderFactory.createCompoundBorder(
                 BorderFactory.createLineBorder(NOTICE.darker()), BorderFactory.createEmptyBorder(6, 10, 6, 6)));
@@ -99,8 +91,9 @@ final class UpdateUi {
         return notice;
     }
 
-    /** At start: quietly, at most once a day; a failure only leaves the notice away. */
-    void quietCheck() {
+    /** Quietly, at most once a day; a failure only leaves the notice away. */
+    @Override
+    public void quietCheck() {
         if (!updater.isAvailable()) {
             return;
         }
