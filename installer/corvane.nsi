@@ -191,6 +191,7 @@ Function .onInit
     Call RefuseFolderOptionNotTaken
     Call ReadUpdateOptions
     Call ChooseInstallScope
+    Call RefuseReinstallWhileRunning
     Call ElevateSilentSetup
     Call KeepShortcutsOnUpdate
 FunctionEnd

@@ -183,19 +183,39 @@ FunctionEnd
 !macro INSTALLED_FILES_REMOVAL prefix
 
 ; Moves a file over another in one step, through to the disk. Gives 1, or 0 with the
-; error in the details.
+; error in the details. A reader that holds the file for a moment (a launcher reading
+; the boot file as it starts) keeps it from being replaced: that is tried again for a
+; few seconds.
 ; Usage: Push from / Push to / Call ReplaceFile / Pop result
 Function ${prefix}ReplaceFile
     Exch $1  ; to
     Exch
     Exch $0  ; from
-    System::Call 'kernel32::MoveFileExW(w r0, w r1, i ${MOVEFILE_REPLACE_EXISTING}|${MOVEFILE_WRITE_THROUGH}) i.r0 ?e'
-    Pop $1
-    ${If} $0 = 0
-        DetailPrint "MoveFileExW failed with error $1"
-    ${Else}
-        StrCpy $0 1
-    ${EndIf}
+    Push $2
+    Push $3
+    Push $4
+    StrCpy $3 0
+    ${Do}
+        System::Call 'kernel32::MoveFileExW(w r0, w r1, i ${MOVEFILE_REPLACE_EXISTING}|${MOVEFILE_WRITE_THROUGH}) i.r4 ?e'
+        Pop $2
+        ${If} $4 <> 0
+            StrCpy $2 1
+            ${Break}
+        ${EndIf}
+        ${If} $2 <> ${ERROR_SHARING_VIOLATION}
+        ${AndIf} $2 <> ${ERROR_ACCESS_DENIED}
+        ${OrIf} $3 >= 50
+            DetailPrint "MoveFileExW failed with error $2"
+            StrCpy $2 0
+            ${Break}
+        ${EndIf}
+        Sleep 100
+        IntOp $3 $3 + 1
+    ${Loop}
+    StrCpy $0 $2
+    Pop $4
+    Pop $3
+    Pop $2
     Exch $0
     Exch
     Pop $1

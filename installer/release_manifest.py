@@ -149,7 +149,7 @@ def bill(arguments):
         fields = release_fields(arguments.runtime)
         runtime = {"type": "platform", "bom-ref": "runtime",
                    "name": fields.get("IMPLEMENTOR", "Java runtime"),
-                   "description": "the Java runtime, installed as <folder>\\jre",
+                   "description": "the Java runtime, installed as <folder>\\app\\<version>\\jre",
                    "hashes": [{"alg": "SHA-256", "content": folder_sha256(arguments.runtime)}]}
         properties = [{"name": "corvane:hash", "value": "SHA-256 of the sha256sum lines of its files, sorted by path"}]
         if "IMPLEMENTOR" in fields:

@@ -141,6 +141,10 @@ Function LeaveFolderOfOthers
     StrCpy $0 "$INSTDIR\${PRODUCT}"
     MessageBox MB_YESNO|MB_ICONEXCLAMATION "$INSTDIR$\r$\n$\r$\n$(FolderNotOurs)$\r$\n$\r$\n$(UseOwnFolder)" IDNO refused
     StrCpy $INSTDIR $0
+    ; The page takes the folder from its field once this function returns.
+    FindWindow $1 "#32770" "" $HWNDPARENT
+    GetDlgItem $1 $1 1019
+    SendMessage $1 ${WM_SETTEXT} 0 "STR:$INSTDIR"
     Call FolderIsOursOrEmpty
     Pop $0
     ${If} $0 = 1
@@ -160,6 +164,15 @@ Function RefuseFolderOfOthers
     MessageBox MB_OK|MB_ICONSTOP "$(CannotInstallInto)$\r$\n$INSTDIR$\r$\n$\r$\n$(FolderNotOurs)" /SD IDOK
     SetErrorLevel ${EXIT_FOLDER_NOT_OURS}
     Quit
+FunctionEnd
+
+; A version is reinstalled over its own files only while nothing runs: asked before the
+; pages, for the folder the setup starts with (and again in PrepareVersionFolder).
+Function RefuseReinstallWhileRunning
+    Call ReadRunningVersion
+    ${If} $RunningVersion == "${VERSION}"
+        Call RefuseWhileApplicationRuns
+    ${EndIf}
 FunctionEnd
 
 ; Before the version's files are written: the version that runs now, the one kept for a
@@ -295,11 +308,8 @@ Function InstallLauncher
     StrCpy $0 ""
     SetOutPath "$INSTDIR\bin"
     File "/oname=corvane.exe.new" "${LAUNCHER}"
-    Push "$INSTDIR\bin\corvane.exe.new"
-    Push "$INSTDIR\bin\corvane.exe"
-    Call ReplaceFile
-    Pop $1
-    ${If} $1 = 1
+    System::Call 'kernel32::MoveFileExW(w "$INSTDIR\bin\corvane.exe.new", w "$INSTDIR\bin\corvane.exe", i ${MOVEFILE_REPLACE_EXISTING}|${MOVEFILE_WRITE_THROUGH}) i.r1'
+    ${If} $1 <> 0
         Return
     ${EndIf}
     System::Call 'kernel32::GetTickCount() i.r1'

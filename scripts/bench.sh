@@ -378,3 +378,5 @@ python3 bench/bench_table.py "${table_options[@]}" \
     --rounds "$rounds" --warm-up "$warm_up" \
     --wine "$(wine --version)" --load "$load_before" "$(cut -d' ' -f1 /proc/loadavg)" \
     --window "$results/window.tsv" --archive-size "$archive_size" ${java25:+--aot-cache-size "$aot_cache_size"}
+# The first window after an update and the update setup's run (bench/update_bench.sh).
+bench/update_bench.sh 10 1

@@ -23,7 +23,7 @@
 #   --setup-image    the Welcome and Finish pages' picture: a PNG shaped as 164 by
 #                    314, at least 328 by 628 (default: the icon on a dark ground)
 #   --runtime        a Java runtime for Windows (the folder holding bin\javaw.exe),
-#                    installed as <install>\jre and named in the boot file; without
+#                    installed as <install>\app\<version>\jre and named in the boot file; without
 #                    it the launcher looks for javaw on the user's machine. Its
 #                    release file decides the class-data archive recorded at install
 #                    time

@@ -52,20 +52,21 @@ std::wstring documentsFolder() { return testsDirectory() + L"\\scope-documents";
 std::string bootFile(const std::wstring& folder, const std::string& archiveOption) {
     const std::string f(folder.begin(), folder.end());
     return "# Written by the Corvane setup for this folder.\r\n"
-           "install_dir=" + f + "\r\n"
-           "jrehome=" + f + "\\jre\r\n"
-           "lib-classpath=lib\\corvane-app.jar;lib\\corvane-incoming.jar\r\n"
+           "install_dir=" + f + "\\app\\2.0.0.0\\lib\r\n"
+           "jrehome=" + f + "\\app\\2.0.0.0\\jre\r\n"
+           "lib-classpath=corvane-app.jar;corvane-incoming.jar\r\n"
            "default_options=" + archiveOption + "\r\n";
 }
 
 // Folders without blanks: the archive's option is not quoted.
 std::string bootFile(const std::wstring& folder) {
     const std::string f(folder.begin(), folder.end());
-    return bootFile(folder, "-XX:SharedArchiveFile=" + f + "\\corvane.jsa");
+    return bootFile(folder, "-XX:SharedArchiveFile=" + f + "\\app\\2.0.0.0\\corvane.jsa");
 }
 
 const std::string kMachineBootFile =
-    bootFile(kMachineFolder, "-XX:SharedArchiveFile=\"C:\\Program Files\\Corvane\\corvane.jsa\"");
+    bootFile(kMachineFolder,
+             "-XX:SharedArchiveFile=\"C:\\Program Files\\Corvane\\app\\2.0.0.0\\corvane.jsa\"");
 
 // Runs a command line as the shell runs a registered command or the list of
 // installed programs its uninstall command, and waits for everything it started.
@@ -114,7 +115,7 @@ class InstallScope : public testing::Test {
         EXPECT_EQ(exitCode, 0u);
         const std::vector<StandInStart> starts = java.starts();
         ASSERT_EQ(starts.size(), 1u);
-        EXPECT_EQ(starts[0].module, folder + L"\\jre\\bin\\javaw.exe");
+        EXPECT_EQ(starts[0].module, folder + L"\\app\\2.0.0.0\\jre\\bin\\javaw.exe");
     }
 };
 
@@ -140,7 +141,8 @@ TEST_F(InstallScope, OnlyForTheUserNothingOfTheMachineChanges) {
 
     const std::wstring folder = userFolder();
     EXPECT_EQ(readBytes(folder + L"\\corvane.boot"), bootFile(folder));
-    EXPECT_TRUE(exists(folder + L"\\corvane.jsa")) << "the archive is recorded as for the machine";
+    EXPECT_TRUE(exists(folder + L"\\app\\2.0.0.0\\corvane.jsa"))
+        << "the archive is recorded as for the machine";
     const std::wstring launcher = folder + L"\\bin\\corvane.exe";
     const std::wstring uninstaller = L"\"" + folder + L"\\uninstall.exe\"";
     const struct {
@@ -313,7 +315,7 @@ TEST_F(InstallScope, OnlyForMeChosenOnTheScopePage) {
     ASSERT_TRUE(java.waitForStart()) << "Run Corvane started nothing";
     const std::vector<StandInStart> starts = java.starts();
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].module, userFolder() + L"\\jre\\bin\\javaw.exe");
+    EXPECT_EQ(starts[0].module, userFolder() + L"\\app\\2.0.0.0\\jre\\bin\\javaw.exe");
     java.release();
     EXPECT_TRUE(waitUntilTheApplicationHasEnded());
     EXPECT_EQ(userString(kUninstallKey, L"InstallLocation"), userFolder());

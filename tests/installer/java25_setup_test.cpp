@@ -30,17 +30,20 @@ using e2e::RunOutcome;
 using testing_support::writeBytes;
 
 const std::wstring kFolder = L"C:\\Corvane Java 25";
+// The version's folder, and its lib folder, where Java runs.
+const std::wstring kVersionFolder = kFolder + L"\\app\\2.0.0.0";
+const std::wstring kJavaFolder = kVersionFolder + L"\\lib";
 const std::string kBootFileLines =
     "# Written by the Corvane setup for this folder.\r\n"
-    "install_dir=C:\\Corvane Java 25\r\n"
-    "jrehome=C:\\Corvane Java 25\\jre\r\n"
-    "lib-classpath=lib\\corvane-app.jar;lib\\corvane-incoming.jar\r\n";
+    "install_dir=C:\\Corvane Java 25\\app\\2.0.0.0\\lib\r\n"
+    "jrehome=C:\\Corvane Java 25\\app\\2.0.0.0\\jre\r\n"
+    "lib-classpath=corvane-app.jar;corvane-incoming.jar\r\n";
 // The setup's own runtime options first, then the cache and the splash, each quoted: the
 // folder has a blank.
 const std::string kOptions =
     "-XX:+UseSerialGC -Dcorvane.setup=java25 "
-    "-XX:AOTCache=\"C:\\Corvane Java 25\\corvane.aot\" "
-    "-splash:\"C:\\Corvane Java 25\\splash\\splash.png\"";
+    "-XX:AOTCache=\"C:\\Corvane Java 25\\app\\2.0.0.0\\corvane.aot\" "
+    "-splash:\"C:\\Corvane Java 25\\app\\2.0.0.0\\splash\\splash.png\"";
 const std::wstring kUninstallKey =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvane";
 
@@ -155,7 +158,7 @@ class SetupWithJava25 : public testing::Test {
     // options after the installed ones (the last default_options line counts): the training
     // start, so that it ends by itself, and the JVM's class log in the folder.
     static RunOutcome startInstalled(const std::string& options) {
-        removeTree(kFolder + L"\\classes.txt");
+        removeTree(kJavaFolder + L"\\classes.txt");
         writeBytes(kFolder + L"\\corvane.boot",
                    kBootFileLines + "default_options=" + options +
                        " -Dcorvane.training=true -Xlog:class+load=info:file=classes.txt\r\n");
@@ -186,10 +189,10 @@ TEST_F(SetupWithJava25, RecordsTheCacheUnseenAndStartsWithItAfterItsSplash) {
     }
     ASSERT_EQ(readBytes(kFolder + L"\\corvane.boot"),
               kBootFileLines + "default_options=" + kOptions + "\r\n");
-    const std::string cache = readBytes(kFolder + L"\\corvane.aot");
+    const std::string cache = readBytes(kVersionFolder + L"\\corvane.aot");
     std::printf("AOT cache of the sample application: %zu bytes\n", cache.size());
     EXPECT_GT(cache.size(), 1000000u);
-    EXPECT_EQ(e2e::fileNames(kFolder + L"\\splash"),
+    EXPECT_EQ(e2e::fileNames(kVersionFolder + L"\\splash"),
               (std::vector<std::wstring>{L"splash.png", L"splash@125pct.png", L"splash@150pct.png",
                                          L"splash@200pct.png"}));
 
@@ -214,7 +217,7 @@ TEST_F(SetupWithJava25, RecordsTheCacheUnseenAndStartsWithItAfterItsSplash) {
                 (window->nanoseconds - splash->nanoseconds) / 1e6,
                 (splashGone->nanoseconds - window->nanoseconds) / 1e6);
 
-    const std::string classes = readBytes(kFolder + L"\\classes.txt");
+    const std::string classes = readBytes(kJavaFolder + L"\\classes.txt");
     for (const char* name : {"com.qel.corvane.CorvaneWindow", "com.qel.corvane.TrainingRun",
                              "com.qel.corvane.incoming.IncomingDocuments", "javax.swing.JTable",
                              "javax.swing.RepaintManager"})
@@ -222,7 +225,7 @@ TEST_F(SetupWithJava25, RecordsTheCacheUnseenAndStartsWithItAfterItsSplash) {
             << name << ": " << classSource(classes, name);
 
     // Uninstalling takes the cache and the splash with the rest (the class log is the test's).
-    removeTree(kFolder + L"\\classes.txt");
+    removeTree(kJavaFolder + L"\\classes.txt");
     ASSERT_EQ(runWithDescendants(L"\"" + kFolder + L"\\uninstall.exe\" /S"),
               std::optional<DWORD>(0));
     EXPECT_FALSE(exists(kFolder)) << "left: " << testing::PrintToString(e2e::fileNames(kFolder));
@@ -232,7 +235,7 @@ TEST_F(SetupWithJava25, RecordsTheCacheUnseenAndStartsWithItAfterItsSplash) {
 // starts and ends as always: the JVM says why on its console, which javaw has not.
 TEST_F(SetupWithJava25, ACacheThatDoesNotFitIsLeftAsideAndTheApplicationStarts) {
     ASSERT_EQ(install().exitCode, 0u);
-    const std::string recorded = readBytes(kFolder + L"\\corvane.aot");
+    const std::string recorded = readBytes(kVersionFolder + L"\\corvane.aot");
     ASSERT_FALSE(recorded.empty());
     const std::string kFromCache = "shared objects file";
     const struct {
@@ -257,11 +260,11 @@ TEST_F(SetupWithJava25, ACacheThatDoesNotFitIsLeftAsideAndTheApplicationStarts) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        removeTree(kFolder + L"\\corvane.aot");
-        writeBytes(kFolder + L"\\corvane.aot", c.cache);
+        removeTree(kVersionFolder + L"\\corvane.aot");
+        writeBytes(kVersionFolder + L"\\corvane.aot", c.cache);
         const RunOutcome outcome = startInstalled(kOptions + " " + c.options);
         EXPECT_EQ(outcome.exitCode, 0u) << describe(outcome);
-        const std::string classes = readBytes(kFolder + L"\\classes.txt");
+        const std::string classes = readBytes(kJavaFolder + L"\\classes.txt");
         const std::string from = classSource(classes, "com.qel.corvane.CorvaneWindow");
         EXPECT_TRUE(startsWith(from, c.windowFrom)) << from;
     }

@@ -111,7 +111,7 @@ TEST_F(OtherProduct, ItsSetupShowsItsOwnPictureAndWordsAndItsLauncherStartsItsMa
     ASSERT_TRUE(java.waitForStart());
     const std::vector<StandInStart> starts = java.starts();
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].module, kFolder + L"\\jre\\bin\\javaw.exe");
+    EXPECT_EQ(starts[0].module, kFolder + L"\\app\\1.2.3.4\\jre\\bin\\javaw.exe");
     const std::wstring& command = starts[0].commandLine;
     ASSERT_GE(command.size(), kMainClass.size() + 1);
     EXPECT_EQ(command.substr(command.size() - kMainClass.size() - 1), L" " + kMainClass)

@@ -6,7 +6,7 @@
 // the host's JVM instead, so that the sample application itself runs from the
 // installed jars (see tests/e2e/real_java_test.cpp for what that bridge translates).
 // Both runtimes are Java 17 by their release files: the setup records a class-data
-// archive with the installed launcher; one more setup's stand-in is a Java 25.
+// archive with the installed version's runtime; one more setup's stand-in is a Java 25.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -46,17 +46,22 @@ const std::wstring kCyrillicDocument =
 // A folder with blanks and letters of ISO 8859-1 outside ASCII: the boot file
 // must hold them byte for byte.
 const std::wstring kFolder = L"C:\\Programme\\Anwendungen f\u00fcr B\u00fcro\\Corvane";
+// The setup's version has a folder of its own in the installation.
+const std::wstring kVersionFolder = kFolder + L"\\app\\2.0.0.0";
 const std::string kBootFileWithoutArchive =
     "# Written by the Corvane setup for this folder.\r\n"
-    "install_dir=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\r\n"
-    "jrehome=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\\jre\r\n"
-    "lib-classpath=lib\\corvane-app.jar;lib\\corvane-incoming.jar\r\n";
+    "install_dir=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\\app\\2.0.0.0\\lib\r\n"
+    "jrehome=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\\app\\2.0.0.0\\jre\r\n"
+    "lib-classpath=corvane-app.jar;corvane-incoming.jar\r\n";
 // The archive recorded at install time, named quoted: the folder has blanks.
 const std::string kArchiveOption =
-    "-XX:SharedArchiveFile=\"C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\\corvane.jsa\"";
+    "-XX:SharedArchiveFile=\"C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\\app\\2.0.0.0\\corvane.jsa\"";
 const std::string kBootFile =
     kBootFileWithoutArchive + "default_options=" + kArchiveOption + "\r\n";
-const std::wstring kArchive = kFolder + L"\\corvane.jsa";
+const std::wstring kArchive = kVersionFolder + L"\\corvane.jsa";
+// What the setup writes at the folder's top, and into the version's folder.
+const std::vector<std::wstring> kTopFiles = {L"corvane.boot", L"installation.ini",
+                                             L"installed-files.txt", L"uninstall.exe"};
 // U+00FF, the last character the boot file can hold.
 const std::wstring kLastLatin1Folder = L"C:\\Corvane \u00ff";
 const std::wstring kEarlierFolder = L"C:\\Corvane 1.9";
@@ -104,10 +109,14 @@ std::wstring dataFolder() { return e2e::appDataFolder() + L"\\.corvane"; }
 // The Java command line that the launcher of an installation with a bundled runtime
 // builds, with these options from the boot file.
 std::wstring javaCommandLine(const std::wstring& folder, const std::wstring& options) {
-    return L"\"" + folder + L"\\jre\\bin\\javaw\" " + options + L" " + e2e::expectedHeapOption() +
-           L" -classpath \"" + folder + L"\\lib\\corvane-app.jar\";\"" + folder +
+    const std::wstring version = folder + L"\\app\\2.0.0.0";
+    return L"\"" + version + L"\\jre\\bin\\javaw\" " + options + L" " + e2e::expectedHeapOption() +
+           L" -classpath \"" + version + L"\\lib\\corvane-app.jar\";\"" + version +
            L"\\lib\\corvane-incoming.jar\" com.qel.corvane.Corvane";
 }
+// Where the installed version's runtime is, and where Java runs.
+std::wstring javaOf(const std::wstring& folder) { return folder + L"\\app\\2.0.0.0\\jre\\bin\\javaw.exe"; }
+std::wstring javaFolderOf(const std::wstring& folder) { return folder + L"\\app\\2.0.0.0\\lib"; }
 
 RunOutcome install(const std::wstring& setup, const std::wstring& folder) {
     return runSetup(setup, L"/S /D=" + folder);
@@ -178,9 +187,9 @@ TEST_F(Setup, SilentInstallLaysOutTheFolderAndRegistersTheApplication) {
         std::wstring packed;
     } files[] = {
         {L"bin\\corvane.exe", signedLauncher()},
-        {L"lib\\corvane-app.jar", build + L"\\java\\corvane-app.jar"},
-        {L"lib\\corvane-incoming.jar", build + L"\\java\\corvane-incoming.jar"},
-        {L"jre\\bin\\javaw.exe", signedRuntimeJava()},
+        {L"app\\2.0.0.0\\lib\\corvane-app.jar", build + L"\\java\\corvane-app.jar"},
+        {L"app\\2.0.0.0\\lib\\corvane-incoming.jar", build + L"\\java\\corvane-incoming.jar"},
+        {L"app\\2.0.0.0\\jre\\bin\\javaw.exe", signedRuntimeJava()},
     };
     for (const auto& file : files) {
         const std::string bytes = readBytes(kFolder + L"\\" + file.installed);
@@ -189,6 +198,8 @@ TEST_F(Setup, SilentInstallLaysOutTheFolderAndRegistersTheApplication) {
     }
     EXPECT_TRUE(exists(kFolder + L"\\uninstall.exe"));
     EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile);
+    EXPECT_EQ(readBytes(kFolder + L"\\installation.ini"),
+              "[Installation]\r\nscope=machine\r\nversion=2.0.0.0\r\nprevious=\r\n");
 
     const std::wstring launcher = kFolder + L"\\bin\\corvane.exe";
     // In place (_?=), so that the exit code is the uninstaller's own.
@@ -228,10 +239,10 @@ TEST_F(Setup, WithoutABundledRuntimeTheBootFileNamesNone) {
     ASSERT_EQ(outcome.exitCode, 0u) << describe(outcome);
     EXPECT_EQ(readBytes(kLastLatin1Folder + L"\\corvane.boot"),
               "# Written by the Corvane setup for this folder.\r\n"
-              "install_dir=C:\\Corvane \xff\r\n"
-              "lib-classpath=lib\\corvane-app.jar;lib\\corvane-incoming.jar\r\n");
-    EXPECT_FALSE(exists(kLastLatin1Folder + L"\\jre"));
-    EXPECT_FALSE(exists(kLastLatin1Folder + L"\\corvane.jsa"));
+              "install_dir=C:\\Corvane \xff\\app\\2.0.0.0\\lib\r\n"
+              "lib-classpath=corvane-app.jar;corvane-incoming.jar\r\n");
+    EXPECT_FALSE(exists(kLastLatin1Folder + L"\\app\\2.0.0.0\\jre"));
+    EXPECT_FALSE(exists(kLastLatin1Folder + L"\\app\\2.0.0.0\\corvane.jsa"));
     EXPECT_TRUE(readBytes(kLastLatin1Folder + L"\\bin\\corvane.exe") ==
                 readBytes(e2e::buildDirectory() + L"\\corvane.exe"));
 }
@@ -276,9 +287,9 @@ TEST_F(Setup, WithoutABundledRuntimeTheSetupSaysWhenNoJavaIsFound) {
         ASSERT_EQ(outcome.exitCode, 0u) << describe(outcome);
         EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
         if (c.javaOnThePath) {
-            EXPECT_FALSE(exists(kFolder + L"\\setup.log"));
+            EXPECT_FALSE(exists(kVersionFolder + L"\\setup.log"));
         } else {
-            EXPECT_EQ(readBytes(kFolder + L"\\setup.log"),
+            EXPECT_EQ(readBytes(kVersionFolder + L"\\setup.log"),
                       utf16File(kJavaMissingTitle + L"\r\n\r\n" + kJavaMissingText + L"\r\n"));
         }
         // The uninstaller takes it with the program files.
@@ -289,9 +300,10 @@ TEST_F(Setup, WithoutABundledRuntimeTheSetupSaysWhenNoJavaIsFound) {
     }
 }
 
-// The setup records the archive with the installed launcher: the stand-in runtime
-// writes the record of its start into the archive it is asked for, so the archive
-// shows the command line it was recorded with. The kind follows the runtime's release
+// The setup records the archive with the installed version's runtime and the command
+// line that version's launcher builds: the stand-in runtime writes the record of its
+// start into the archive it is asked for, so the archive shows the command line it was
+// recorded with. The kind follows the runtime's release
 // file: Java 17 a dynamic archive, Java 25 an AOT cache. The Java 25 setup has the
 // bound that shipped setups have, 60 seconds, and its recording takes 8 of them: a
 // training start slower than a few seconds still gives an archive.
@@ -303,15 +315,15 @@ TEST_F(Setup, RecordsAClassArchiveWithTheLaunchersOwnCommandLine) {
         std::string bootFile;
     } cases[] = {
         {"Java 17: a dynamic archive, its path quoted", testSetup(), kFolder, L"corvane.jsa",
-         L"-XX:ArchiveClassesAtExit=\"" + kFolder + L"\\corvane.jsa.recording\"", L"", kBootFile},
+         L"-XX:ArchiveClassesAtExit=\"" + kArchive + L".recording\"", L"", kBootFile},
         {"Java 25: an AOT cache, its path without blanks, recorded in 8 seconds", aotSetup(),
-         kAotFolder, L"corvane.aot", L"-XX:AOTCacheOutput=C:\\Corvane-AOT\\corvane.aot.recording",
-         L"slow",
+         kAotFolder, L"corvane.aot",
+         L"-XX:AOTCacheOutput=C:\\Corvane-AOT\\app\\2.0.0.0\\corvane.aot.recording", L"slow",
          "# Written by the Corvane setup for this folder.\r\n"
-         "install_dir=C:\\Corvane-AOT\r\n"
-         "jrehome=C:\\Corvane-AOT\\jre\r\n"
-         "lib-classpath=lib\\corvane-app.jar;lib\\corvane-incoming.jar\r\n"
-         "default_options=-XX:AOTCache=C:\\Corvane-AOT\\corvane.aot\r\n"},
+         "install_dir=C:\\Corvane-AOT\\app\\2.0.0.0\\lib\r\n"
+         "jrehome=C:\\Corvane-AOT\\app\\2.0.0.0\\jre\r\n"
+         "lib-classpath=corvane-app.jar;corvane-incoming.jar\r\n"
+         "default_options=-XX:AOTCache=C:\\Corvane-AOT\\app\\2.0.0.0\\corvane.aot\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,15 +337,17 @@ TEST_F(Setup, RecordsAClassArchiveWithTheLaunchersOwnCommandLine) {
         EXPECT_EQ(readBytes(c.folder + L"\\corvane.boot"), c.bootFile);
 
         const std::vector<StandInStart> recorded =
-            e2e::readStandInReport(c.folder + L"\\" + c.archive);
+            e2e::readStandInReport(c.folder + L"\\app\\2.0.0.0\\" + c.archive);
         ASSERT_EQ(recorded.size(), 1u);
-        EXPECT_EQ(recorded[0].module, c.folder + L"\\jre\\bin\\javaw.exe");
+        EXPECT_EQ(recorded[0].module, javaOf(c.folder));
         EXPECT_EQ(recorded[0].commandLine,
                   javaCommandLine(c.folder, c.recordingOption + L" -Dcorvane.training=true"));
-        EXPECT_EQ(recorded[0].directory, c.folder);
-        std::vector<std::wstring> files{c.archive, L"corvane.boot", L"uninstall.exe"};
+        EXPECT_EQ(recorded[0].directory, javaFolderOf(c.folder));
+        std::vector<std::wstring> files{c.archive, L"corvane.boot", L"installed-files.txt"};
         std::sort(files.begin(), files.end());
-        EXPECT_EQ(e2e::fileNames(c.folder), files) << "nothing of the recording is left";
+        EXPECT_EQ(e2e::fileNames(c.folder + L"\\app\\2.0.0.0"), files)
+            << "nothing of the recording is left";
+        EXPECT_EQ(e2e::fileNames(c.folder), kTopFiles);
     }
 }
 
@@ -346,15 +360,11 @@ TEST_F(Setup, AFailedRecordingLeavesAWorkingInstallationWithoutTheArchive) {
         const wchar_t* how;  // the stand-in's CORVANE_STANDIN_RECORDING
         std::string why;
     } cases[] = {
-        {"the runtime fails", L"fail", "the Java runtime wrote none"},
+        {"the runtime fails", L"fail", "the Java runtime ended with exit code 1"},
         {"the runtime writes an empty archive", L"empty", "the Java runtime wrote none"},
         // The setup ends it after its bound and removes what it wrote.
         {"the runtime writes half an archive and does not end", L"hang",
          "the recording did not end within 10 seconds"},
-        // The launcher's end is what the setup waits for: ended early, it leaves half an
-        // archive and the runtime still writing, which the setup ends.
-        {"the launcher ends with exit code 3 while the runtime writes", L"launcher-ends",
-         "the launcher ended with exit code 3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,8 +377,9 @@ TEST_F(Setup, AFailedRecordingLeavesAWorkingInstallationWithoutTheArchive) {
         }
         EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"),
                   kBootFileWithoutArchive + "# No class-data archive: " + c.why + ".\r\n");
-        EXPECT_EQ(e2e::fileNames(kFolder),
-                  (std::vector<std::wstring>{L"corvane.boot", L"uninstall.exe"}));
+        EXPECT_EQ(e2e::fileNames(kFolder), kTopFiles);
+        EXPECT_EQ(e2e::fileNames(kVersionFolder),
+                  (std::vector<std::wstring>{L"corvane.boot", L"installed-files.txt"}));
 
         RecordedJava java;
         const ShellOpen application(document(L"after.corvanedoc", "after the recording"));
@@ -393,10 +404,10 @@ TEST_F(Setup, DocumentsOpenedThroughTheShellReachTheApplication) {
     ASSERT_TRUE(java.waitForStart());
     std::vector<StandInStart> starts = java.starts();
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].module, kFolder + L"\\jre\\bin\\javaw.exe");
+    EXPECT_EQ(starts[0].module, javaOf(kFolder));
     EXPECT_EQ(starts[0].commandLine,
               javaCommandLine(kFolder, L"-XX:SharedArchiveFile=\"" + kArchive + L"\""));
-    EXPECT_EQ(starts[0].directory, kFolder);
+    EXPECT_EQ(starts[0].directory, javaFolderOf(kFolder));
     // Listed as Java started: the document was already there.
     EXPECT_EQ(starts[0].listing, firstName);
 
@@ -444,7 +455,7 @@ TEST_F(Setup, TheRealApplicationReceivesDocumentsOpenedThroughTheShell) {
         std::string foreign;
         if (c.foreignArchive) {
             ASSERT_EQ(install(realJavaSetup(), kAsciiFolder).exitCode, 0u);
-            foreign = readBytes(kAsciiFolder + L"\\corvane.jsa");
+            foreign = readBytes(kAsciiFolder + L"\\app\\2.0.0.0\\corvane.jsa");
             ASSERT_FALSE(foreign.empty());
         }
         ASSERT_EQ(install(realJavaSetup(), kFolder).exitCode, 0u);
@@ -461,12 +472,12 @@ TEST_F(Setup, TheRealApplicationReceivesDocumentsOpenedThroughTheShell) {
         // more default_options line, as a shipper would add it (the last occurrence of
         // a key wins), with the archive's option as installed. It writes its report into
         // the installation folder and ends after two documents; the JVM's class log goes
-        // there too.
+        // there too: Java runs in the version's lib folder.
         writeBytes(boot, kBootFile + "default_options=" + kArchiveOption +
                              " -Xlog:class+load=info:file=classes.txt"
                              " -Dcorvane.report=received.txt -Dcorvane.expect=2"
                              " -Dcorvane.settle=200 -Dcorvane.timeout=60\r\n");
-        const std::wstring report = kFolder + L"\\received.txt";
+        const std::wstring report = javaFolderOf(kFolder) + L"\\received.txt";
 
         const ShellOpen application(
             document(kCyrillicDocument, "Quarterly figures, opened before Java started\r\n"));
@@ -503,17 +514,17 @@ TEST_F(Setup, TheRealApplicationReceivesDocumentsOpenedThroughTheShell) {
         // The classes came from the installed jars, in the folder with blanks and
         // Latin-1 letters.
         EXPECT_TRUE(e2e::endsWith(received.value("loaded-from"),
-                                  u8"/Anwendungen f\u00fcr B\u00fcro/Corvane/lib/corvane-app.jar"))
+                                  u8"/Anwendungen f\u00fcr B\u00fcro/Corvane/app/2.0.0.0/lib/corvane-app.jar"))
             << received.value("loaded-from");
         EXPECT_TRUE(
             e2e::endsWith(received.value("library-from"),
-                          u8"/Anwendungen f\u00fcr B\u00fcro/Corvane/lib/corvane-incoming.jar"))
+                          u8"/Anwendungen f\u00fcr B\u00fcro/Corvane/app/2.0.0.0/lib/corvane-incoming.jar"))
             << received.value("library-from");
         // A class of the runtime that the start loads and the runtime's own archive
         // lacks: from the archive when it matches. (Java 17 takes no class of the
         // application's jars from a dynamic archive when their folder's name has a blank
         // or a letter outside ASCII, as this one has: those come from the jars either way.)
-        const std::string classes = readBytes(kFolder + L"\\classes.txt");
+        const std::string classes = readBytes(javaFolderOf(kFolder) + L"\\classes.txt");
         const std::string from = classSource(classes, "java.lang.management.ManagementFactory");
         EXPECT_EQ(from.rfind(c.classesFrom, 0), 0u) << from;
         EXPECT_TRUE(e2e::incomingNames().empty());
@@ -529,15 +540,15 @@ TEST_F(Setup, TheShippersOwnApplicationStartsWithItsClassPath) {
     ASSERT_EQ(install(shippedAppSetup(), kFolder).exitCode, 0u);
     const std::string installedBoot =
         "# Written by the Corvane setup for this folder.\r\n"
-        "install_dir=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\r\n"
-        "jrehome=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\\jre\r\n"
-        "lib-classpath=lib\\ledger.jar;lib\\books.jar;lib\\corvane-incoming.jar\r\n";
+        "install_dir=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\\app\\2.0.0.0\\lib\r\n"
+        "jrehome=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\\app\\2.0.0.0\\jre\r\n"
+        "lib-classpath=ledger.jar;books.jar;corvane-incoming.jar\r\n";
     const std::wstring boot = kFolder + L"\\corvane.boot";
     ASSERT_EQ(readBytes(boot), installedBoot);
-    EXPECT_FALSE(exists(kFolder + L"\\lib\\corvane-app.jar"));
+    EXPECT_FALSE(exists(javaFolderOf(kFolder) + L"\\corvane-app.jar"));
     // Where the application writes its report, as a shipper's own option.
     writeBytes(boot, installedBoot + "default_options=-Dledger.report=ledger.txt\r\n");
-    const std::wstring report = kFolder + L"\\ledger.txt";
+    const std::wstring report = javaFolderOf(kFolder) + L"\\ledger.txt";
 
     const ShellOpen application(document(L"Kassenbuch 2026.corvanedoc", "opening balance"));
     ASSERT_TRUE(application.started());
@@ -545,7 +556,7 @@ TEST_F(Setup, TheShippersOwnApplicationStartsWithItsClassPath) {
 
     const e2e::ApplicationReport received = e2e::readApplicationReport(report);
     EXPECT_EQ(received.lastLine(), "ended");
-    const std::string lib = u8"/Anwendungen f\u00fcr B\u00fcro/Corvane/lib/";
+    const std::string lib = u8"/Anwendungen f\u00fcr B\u00fcro/Corvane/app/2.0.0.0/lib/";
     const std::vector<std::string> classPath = received.values("class-path");
     const std::vector<std::string> jars = {"ledger.jar", "books.jar", "corvane-incoming.jar"};
     ASSERT_EQ(classPath.size(), jars.size());
@@ -582,7 +593,8 @@ TEST_F(Setup, UninstallRemovesWhatTheSetupWroteAndKeepsTheUsersData) {
         if (c.usersOwnFile) {
             EXPECT_EQ(readBytes(kFolder + L"\\" + c.usersOwnFile), "mine");
             for (const wchar_t* gone :
-                 {L"bin", L"lib", L"jre", L"corvane.boot", L"corvane.jsa", L"uninstall.exe"})
+                 {L"bin", L"app", L"corvane.boot", L"installation.ini", L"installed-files.txt",
+                  L"uninstall.exe"})
                 EXPECT_FALSE(exists(kFolder + L"\\" + gone)) << gone;
         } else {
             EXPECT_FALSE(exists(kFolder));
@@ -604,15 +616,15 @@ TEST_F(Setup, InstallingOverAnEarlierInstallationReplacesItsProgramFiles) {
         SCOPED_TRACE(c.name);
         cleanMachine();
         ASSERT_EQ(install(testSetup(), c.earlierFolder).exitCode, 0u);
-        // What an earlier version left: another launcher, boot file and archive, a
-        // runtime file that the new runtime lacks; and a user's document.
+        // What an earlier build of the version left: another launcher, boot file and
+        // archive; and a user's document.
+        const std::wstring earlierArchive = c.earlierFolder + L"\\app\\2.0.0.0\\corvane.jsa";
         writeBytes(c.earlierFolder + L"\\bin\\corvane.exe", "earlier launcher");
-        removeTree(c.earlierFolder + L"\\corvane.jsa");
-        writeBytes(c.earlierFolder + L"\\corvane.jsa", "earlier archive");
+        removeTree(earlierArchive);
+        writeBytes(earlierArchive, "earlier archive");
         // As the runtime leaves it.
-        ::SetFileAttributesW((c.earlierFolder + L"\\corvane.jsa").c_str(), FILE_ATTRIBUTE_READONLY);
+        ::SetFileAttributesW(earlierArchive.c_str(), FILE_ATTRIBUTE_READONLY);
         writeBytes(c.earlierFolder + L"\\corvane.boot", "install_dir=C:\\elsewhere\r\n");
-        writeBytes(c.earlierFolder + L"\\jre\\bin\\earlier-runtime.dll", "earlier runtime");
         const std::wstring kept = e2e::incomingFolder() + L"\\waiting.corvanedoc";
         writeBytes(kept, "not yet taken by the application");
 
@@ -620,8 +632,7 @@ TEST_F(Setup, InstallingOverAnEarlierInstallationReplacesItsProgramFiles) {
         ASSERT_EQ(outcome.exitCode, 0u) << describe(outcome);
         EXPECT_TRUE(readBytes(kFolder + L"\\bin\\corvane.exe") == readBytes(signedLauncher()));
         EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile);
-        EXPECT_TRUE(exists(kFolder + L"\\jre\\bin\\javaw.exe"));
-        EXPECT_FALSE(exists(kFolder + L"\\jre\\bin\\earlier-runtime.dll"));
+        EXPECT_TRUE(exists(javaOf(kFolder)));
         // Recorded again, for the new files.
         EXPECT_EQ(e2e::readStandInReport(kArchive).size(), 1u) << readBytes(kArchive);
         if (c.earlierFolder != kFolder) {
@@ -652,7 +663,8 @@ TEST_F(Setup, UninstallLeavesTheExtensionToAProgramThatTookItOver) {
 
 // A record of an earlier installation whose folder holds no uninstaller is
 // stale (that folder was emptied by hand, or another program lives there now):
-// the setup removes nothing of what it finds there, a runtime least of all.
+// the setup removes nothing of what it finds there, a runtime least of all, and
+// installs into it only when it is empty.
 TEST_F(Setup, AStaleRecordOfAnEarlierInstallationRemovesNothingInItsFolder) {
     const struct {
         const char* name;
@@ -679,20 +691,17 @@ TEST_F(Setup, AStaleRecordOfAnEarlierInstallationRemovesNothingInItsFolder) {
         setMachineString(kUninstallKey, L"InstallLocation", c.recordedFolder);
 
         const RunOutcome outcome = install(testSetup(), kFolder);
-        ASSERT_EQ(outcome.exitCode, 0u) << describe(outcome);
-
+        for (const auto& file : othersFiles)
+            EXPECT_EQ(readBytes(c.recordedFolder + L"\\" + file.file), file.bytes) << file.file;
         if (c.recordedFolder == kFolder) {
-            // The setup's own files replace those of the same name; the rest stays.
-            EXPECT_TRUE(readBytes(kFolder + L"\\bin\\corvane.exe") == readBytes(signedLauncher()));
-            EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile);
-            EXPECT_EQ(readBytes(kFolder + L"\\jre\\lib\\modules"),
-                      "another program's runtime library");
+            // The folder is another program's: refused, nothing written.
+            EXPECT_EQ(outcome.exitCode, 6u) << describe(outcome);
+            EXPECT_FALSE(exists(kFolder + L"\\app"));
         } else {
-            for (const auto& file : othersFiles)
-                EXPECT_EQ(readBytes(c.recordedFolder + L"\\" + file.file), file.bytes) << file.file;
+            ASSERT_EQ(outcome.exitCode, 0u) << describe(outcome);
             EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile);
+            EXPECT_EQ(machineString(kUninstallKey, L"InstallLocation"), kFolder);
         }
-        EXPECT_EQ(machineString(kUninstallKey, L"InstallLocation"), kFolder);
     }
 }
 
@@ -816,8 +825,8 @@ TEST_F(Setup, WithItsPagesTheSetupInstallsWhatTheUserChoseAndStartsTheApplicatio
         ASSERT_TRUE(java.waitForStart()) << "Run Corvane started nothing";
         const std::vector<StandInStart> starts = java.starts();
         ASSERT_EQ(starts.size(), 1u);
-        EXPECT_EQ(starts[0].module, kFolder + L"\\jre\\bin\\javaw.exe");
-        EXPECT_EQ(starts[0].directory, kFolder);
+        EXPECT_EQ(starts[0].module, javaOf(kFolder));
+        EXPECT_EQ(starts[0].directory, javaFolderOf(kFolder));
         java.release();
         EXPECT_TRUE(waitUntilTheApplicationHasEnded());
 
@@ -851,7 +860,7 @@ TEST_F(Setup, WithItsPagesTheSetupWithoutARuntimeSaysThatJavaIsMissing) {
     EXPECT_EQ(setup.checkBox(kRun), false);
     setup.press(IDOK);
     EXPECT_EQ(setup.exitCode(), 0u);
-    EXPECT_TRUE(exists(kFolder + L"\\setup.log"));
+    EXPECT_TRUE(exists(kVersionFolder + L"\\setup.log"));
 }
 
 // With its pages the setup says why a folder cannot be used, keeps the user on
@@ -913,10 +922,44 @@ TEST_F(Setup, TheFolderPageTakesFoldersWithoutATrailingBackslash) {
     EXPECT_EQ(machineString(kUninstallKey, L"InstallLocation"), kTypedFolder);
     EXPECT_EQ(readBytes(kTypedFolder + L"\\corvane.boot"),
               "# Written by the Corvane setup for this folder.\r\n"
-              "install_dir=C:\\Corvane Typed\r\n"
-              "jrehome=C:\\Corvane Typed\\jre\r\n"
-              "lib-classpath=lib\\corvane-app.jar;lib\\corvane-incoming.jar\r\n"
-              "default_options=-XX:SharedArchiveFile=\"C:\\Corvane Typed\\corvane.jsa\"\r\n");
+              "install_dir=C:\\Corvane Typed\\app\\2.0.0.0\\lib\r\n"
+              "jrehome=C:\\Corvane Typed\\app\\2.0.0.0\\jre\r\n"
+              "lib-classpath=corvane-app.jar;corvane-incoming.jar\r\n"
+              "default_options=-XX:SharedArchiveFile=\"C:\\Corvane Typed\\app\\2.0.0.0\\corvane.jsa\"\r\n");
+}
+
+// A folder chosen on the folder page that holds someone else's files is not installed
+// into: the setup offers a folder of its own inside it, and without that the user stays
+// on the page.
+TEST_F(Setup, WithItsPagesAFolderOfSomeoneElsesIsOfferedWithAFolderOfItsOwn) {
+    const std::wstring others = L"C:\\Andere";
+    writeBytes(others + L"\\notes.txt", "someone's notes");
+    SetupPages setup(testSetup(), L"", testsDirectory());
+    ASSERT_TRUE(toFolderPage(setup));
+    for (const int answer : {IDNO, IDYES}) {
+        ASSERT_TRUE(setup.waitForPage(kChooseFolder, kNext));
+        ASSERT_TRUE(setup.enterFolder(others));
+        setup.press(IDOK);
+        const auto box = setup.answerBox(answer);
+        ASSERT_TRUE(box.has_value());
+        EXPECT_EQ(box->caption, L"Corvane Setup");
+        EXPECT_EQ(box->text,
+                  L"C:\\Andere\r\n\r\nThis folder holds files that Corvane did not put there. "
+                  L"Corvane is installed only into an empty folder or into a folder of its own, so "
+                  L"that uninstalling it removes nothing of yours.\r\n\r\nInstall into "
+                  L"C:\\Andere\\Corvane instead?");
+        EXPECT_EQ(box->icon, e2e::BoxIcon::Warning);
+        EXPECT_EQ(box->buttons, (std::vector<std::wstring>{L"&Yes", L"&No"}));
+    }
+    ASSERT_TRUE(setup.waitForPage(kChooseComponents, kInstall));
+    setup.press(IDOK);
+    ASSERT_TRUE(setup.waitForPage(kCompleting, kFinish)) << testing::PrintToString(setup.texts());
+    ASSERT_TRUE(setup.setCheckBox(kRun, false));
+    setup.press(IDOK);
+    EXPECT_EQ(setup.exitCode(), 0u);
+    EXPECT_EQ(machineString(kUninstallKey, L"InstallLocation"), kAsciiFolder);
+    EXPECT_EQ(readBytes(others + L"\\notes.txt"), "someone's notes");
+    EXPECT_EQ(entryNames(others), (std::vector<std::wstring>{L"Corvane", L"notes.txt"}));
 }
 
 // A silent setup whose /D= NSIS did not take as the folder would install into
@@ -1021,17 +1064,20 @@ TEST_F(Setup, WhileTheApplicationRunsNothingIsChanged) {
 }
 
 // Another user's running application shows only as the machine-wide name, held
-// by their launcher (Wine runs one user, so a program here holds it alone). The
-// setup refuses all the same, also when that mutex keeps this user out, as an
-// older launcher's does: on Windows opening it then fails with access denied,
-// which the setup counts as running. (Wine lets anyone open a mutex to wait on
-// it, whatever its access list says, so here the second case opens it.)
-TEST_F(Setup, WhileAnotherUsersApplicationRunsNothingIsInstalled) {
+// by their launcher (Wine runs one user, so a program here holds it alone). A
+// reinstallation of the version that runs waits for it, also when that mutex keeps
+// this user out, as an older launcher's does: on Windows opening it then fails with
+// access denied, which the setup counts as running. (Wine lets anyone open a mutex to
+// wait on it, whatever its access list says, so here the second case opens it.)
+// Another version installs beside it (tests/installer/update_test.cpp).
+TEST_F(Setup, WhileAnotherUsersApplicationRunsItsVersionIsNotReinstalled) {
     const struct {
         const char* who;
         bool openToThisUser;
     } holders[] = {{"a launcher of another user", true},
                    {"an older launcher of another user, whose mutex keeps this user out", false}};
+    ASSERT_EQ(install(testSetup(), kFolder).exitCode, 0u);
+    const std::wstring before = folderListing(kFolder);
     for (const auto& holder : holders) {
         SCOPED_TRACE(holder.who);
         const wchar_t* const name = e2e::kMachineWideMutexName;
@@ -1041,7 +1087,7 @@ TEST_F(Setup, WhileAnotherUsersApplicationRunsNothingIsInstalled) {
         const RunOutcome outcome = runSetup(testSetup(), L"/S /D=" + kFolder);
         ::CloseHandle(held);
         EXPECT_EQ(outcome.exitCode, 4u) << describe(outcome);
-        expectNothingInstalled();
+        EXPECT_EQ(folderListing(kFolder), before);
     }
 }
 

@@ -158,6 +158,24 @@ TEST_F(Update, InstallsBesideTheRunningVersionAndSwitchesInOneStep) {
     EXPECT_EQ(after.directory, kFolder + L"\\app\\2.0.0.2\\lib");
 }
 
+// Another program that reads the boot file (a virus scanner, an editor) holds it for a
+// moment without letting it be replaced: the switch waits for it instead of failing.
+TEST_F(Update, AProgramReadingTheBootFileDelaysTheSwitchOnly) {
+    ASSERT_EQ(runSetup(versionSetup(L"2.0.0.1"), L"/S /CurrentUser /D=" + kFolder).exitCode, 0u);
+    const HANDLE reader = ::CreateFileW((kFolder + L"\\corvane.boot").c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    e2e::RunningProgram setup(versionSetup(L"2.0.0.2"), L"/S /Update /CurrentUser /D=" + kFolder,
+                              testsDirectory());
+    // Held for longer than the setup takes to reach the switch, shorter than it waits.
+    ::Sleep(2500);
+    ::CloseHandle(reader);
+    const RunOutcome outcome = setup.finish(120000);
+    EXPECT_EQ(outcome.exitCode, 0u) << describe(outcome);
+    EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile2);
+}
+
 // With /Restart the setup waits until the application that started it has ended, then
 // starts the new version.
 TEST_F(Update, RestartsTheApplicationOnceItHasEnded) {
@@ -171,7 +189,13 @@ TEST_F(Update, RestartsTheApplicationOnceItHasEnded) {
     // The switch is made while the application still runs.
     for (int i = 0; i < 600 && readBytes(kFolder + L"\\corvane.boot") != kBootFile2; ++i)
         ::Sleep(100);
-    ASSERT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile2);
+    if (readBytes(kFolder + L"\\corvane.boot") != kBootFile2) {
+        java.release();
+        launcher.finish();
+        const RunOutcome outcome = setup.finish(120000);
+        FAIL() << "not switched while the application ran; the setup ended with "
+               << outcome.exitCode << " " << describe(outcome);
+    }
     EXPECT_EQ(java.starts().size(), 1u) << "restarted before the application ended";
     java.release();
     EXPECT_EQ(launcher.finish().exitCode, 0u);
@@ -204,6 +228,33 @@ TEST_F(Update, ASetupThatFailsBeforeTheSwitchLeavesTheVersionThatRan) {
     EXPECT_FALSE(exists(kFolder + L"\\app\\3.0.0.0"));
     EXPECT_EQ(entryNames(kFolder + L"\\app"),
               (std::vector<std::wstring>{L"2.0.0.1", L"2.0.0.2"}));
+}
+
+// A setup killed before the switch, here while it records the new version's archive (a
+// recording that hangs), leaves the version that ran starting; the next setup installs the
+// new version whole.
+TEST_F(Update, ASetupKilledBeforeTheSwitchLeavesTheVersionThatRan) {
+    ASSERT_EQ(runSetup(versionSetup(L"2.0.0.1"), L"/S /CurrentUser /D=" + kFolder).exitCode, 0u);
+    const std::wstring recording = kFolder + L"\\app\\2.0.0.2\\corvane.jsa.recording";
+    {
+        const e2e::ScopedEnvironment hang(L"CORVANE_STANDIN_RECORDING", L"hang");
+        e2e::RunningProgram setup(versionSetup(L"2.0.0.2"), L"/S /Update /CurrentUser /D=" + kFolder,
+                                  testsDirectory());
+        for (int i = 0; i < 600 && !exists(recording); ++i) ::Sleep(100);
+        ASSERT_TRUE(exists(recording)) << "the recording did not start";
+        ASSERT_TRUE(::TerminateProcess(setup.handle(), 9));
+        ASSERT_EQ(::WaitForSingleObject(setup.handle(), 60000), WAIT_OBJECT_0);
+    }
+    EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile1);
+    EXPECT_EQ(userString(kUninstallKey, L"DisplayVersion"), L"2.0.0.1");
+    EXPECT_EQ(startNow().commandLine, startOf(L"2.0.0.1"));
+
+    const RunOutcome again = update(L"2.0.0.2");
+    EXPECT_EQ(again.exitCode, 0u) << describe(again);
+    EXPECT_EQ(readBytes(kFolder + L"\\corvane.boot"), kBootFile2);
+    EXPECT_EQ(entryNames(kFolder + L"\\app\\2.0.0.2"),
+              (std::vector<std::wstring>{L"corvane.boot", L"corvane.jsa", L"installed-files.txt",
+                                         L"jre", L"lib", L"update.properties"}));
 }
 
 // uninstall.exe /StepBack returns to the version kept, and a second step back to the

@@ -179,7 +179,7 @@ class ReleaseManifest(unittest.TestCase):
     def test_runtime_without_a_release_file(self):
         runtime = self.release("bare runtime", runtime_release="").component("runtime")
         self.assertEqual(runtime, {"type": "platform", "bom-ref": "runtime", "name": "Java runtime",
-                                   "description": "the Java runtime, installed as <folder>\\jre",
+                                   "description": "the Java runtime, installed as <folder>\\app\\<version>\\jre",
                                    "hashes": [{"alg": "SHA-256", "content": BARE_RUNTIME_SHA256}],
                                    "properties": [
                                        {"name": "corvane:hash",
