@@ -17,7 +17,9 @@
 #
 # The application's jars are those of APP_FOLDER (see installer/application_jars.py
 # for their order and what is refused; APP_DEPENDS names what makes them), or else
-# the sample application's jar from the target corvane_app_jar; the library from
+# the sample application's jar from the target corvane_app_jar, with its updates' and the
+# updater's (corvane_app_updates_jar, corvane_update_jar) when the product has an updater
+# (UPDATE_URL); the library from
 # corvane_incoming_jar is added unless one of them holds it. The jars packed are
 # listed in <current binary dir>/<target>/application.jars.
 #
@@ -90,6 +92,13 @@ function(corvane_add_installer target)
     get_target_property(app_jar corvane_app_jar JAR_FILE)
     set(app_source --jar ${app_jar})
     set(app_depends corvane_app_jar ${app_jar})
+    # The sample of a product with an updater takes its updates' jar and the updater's.
+    if(arg_UPDATE_URL)
+      get_target_property(app_updates_jar corvane_app_updates_jar JAR_FILE)
+      get_target_property(update_jar corvane_update_jar JAR_FILE)
+      list(APPEND app_source ${app_updates_jar} ${update_jar})
+      list(APPEND app_depends corvane_app_updates_jar ${app_updates_jar} corvane_update_jar ${update_jar})
+    endif()
   endif()
   add_custom_command(OUTPUT ${application} ${work}/application.jars
     COMMAND ${CMAKE_COMMAND} -E make_directory ${work}

@@ -4,7 +4,7 @@ bill of materials in CycloneDX 1.5 JSON (corvane.cdx.json).
 
     release_manifest.py --folder FOLDER --epoch SECONDS --version VERSION
         --setup FILE --launcher FILE [--packed-launcher FILE] --jar FILE...
-        --uninstaller FILE [--runtime FOLDER] [--commit ID]
+        --uninstaller FILE [--runtime FOLDER] [--commit ID] [--feed FILE]
         --compiler PATH --makensis PATH --tool PATH...
         [--product NAME --publisher NAME] [--source FOLDER]
         [--input OPTION=PATH...] [--option OPTION=VALUE...]
@@ -15,7 +15,7 @@ which is not published (installer/publish.py writes the release's SHA256SUMS).
 The bill names the setup, what it packs (the launcher, signed when
 --packed-launcher is given, with the libraries linked into it; the jars; the
 uninstaller; the Java runtime with its vendor and version from its release file
-and a hash of its files) and the tools that built them, each with the
+and a hash of its files), the signed update feed published beside it, and the tools that built them, each with the
 version of the Debian package that holds it. Its time is --epoch: the same
 build writes the same bytes.
 
@@ -228,6 +228,11 @@ def bill(arguments):
         setup["properties"] = [{"name": "corvane:commit", "value": arguments.commit}]
 
     time = datetime.fromtimestamp(arguments.epoch, timezone.utc)
+    published = []
+    if arguments.feed:
+        # Published beside the setup, which it describes; the setup does not contain it.
+        published.append(file_component("file", "update-feed", arguments.feed,
+                                        "the signed update feed that installed applications check"))
     return {
         "bomFormat": "CycloneDX",
         "specVersion": "1.5",
@@ -236,7 +241,7 @@ def bill(arguments):
                      "tools": {"components": [package_component("application", tool, packages[tool], what)
                                               for tool, what in tools]},
                      "component": setup},
-        "components": components,
+        "components": components + published,
         "dependencies": [{"ref": "setup", "dependsOn": [c["bom-ref"] for c in components]}],
     }
 
@@ -264,6 +269,7 @@ def main(argv):
     parser.add_argument("--uninstaller", required=True)
     parser.add_argument("--runtime")
     parser.add_argument("--commit")
+    parser.add_argument("--feed")
     parser.add_argument("--compiler", required=True)
     parser.add_argument("--makensis", required=True)
     parser.add_argument("--tool", action="append", default=[])

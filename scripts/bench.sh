@@ -375,6 +375,7 @@ table_options=(--launch "$results/launch.tsv" --handoff "$results/handoff.tsv" -
     --boot-instructions "$boot_instructions" --token-instructions "$token_instructions")
 fi
 
+python3 bench/update_download.py build/windows/java/corvane-update.jar "$bench/update-download" >&2
 python3 bench/bench_table.py "${table_options[@]}" --page docs/benchmarks.md \
     --rounds "$rounds" --warm-up "$warm_up" \
     --wine "$(wine --version)" --load "$load_before" "$(cut -d' ' -f1 /proc/loadavg)" \

@@ -23,7 +23,7 @@ ensure_packages() {
         --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-build_packages=(cmake make g++ googletest python3 python3-jsonschema python3-yaml default-jdk-headless junit5 git
+build_packages=(cmake make g++ googletest python3 python3-jsonschema python3-yaml default-jdk-headless junit5 git curl
                 strip-nondeterminism
                 # Maven and the two plugins it needs to compile offline: the library's
                 # artifact test.

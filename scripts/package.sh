@@ -9,6 +9,7 @@
 #                      [--certificate CERT.pem --key KEY.pem [--password-file FILE]
 #                       [--timestamp URL] | --signatures FOLDER [--ca-file CA.pem]]
 #                      [--installer-url URL] [--build-folder FOLDER]
+#                      [--update-key KEY.pem [--release-notes FILE]]
 #
 #   --app            the application's jars: one of them holds the main class
 #                    (CORVANE_MAIN_CLASS); a classpath.txt in FOLDER lists
@@ -55,22 +56,25 @@
 #   --installer-url  where the setup will be downloaded from, for its winget
 #                    manifest (without it, a placeholder and a warning)
 #   --build-folder   the build tree (default: build/package)
+#   --update-key     the Ed25519 private key (PEM) that signs the update feed
+#                    corvane-feed.txt, published beside the setup (see docs/updates.md)
+#   --release-notes  the release's notes for the feed, plain UTF-8 text
 #
 # Beside the setup go the bill of materials corvane.cdx.json (with what a rebuild needs:
 # the commit, each input's hash and each option; a warning when the sources have
 # uncommitted changes, which the commit would not rebuild), the winget manifest in
 # winget/, the build's list of what it packed (build-files.sha256) and, when signed,
 # the signatures in signatures/; the library's Maven artifact in maven-repository/.
-# What is published (the setup, the signatures, the bill and the manifest, with their
+# What is published (the setup, the signatures, the bill, the manifest, the feed, with their
 # SHA256SUMS) is gathered in release/ of the build folder.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
 
-usage() { sed -n '2,66s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+usage() { sed -n '2,69s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 absolute() { [ -z "$1" ] || realpath -e "$1"; }
 
-build="$repo_root/build/package" app="" runtime_bridge="" splash="" java_options="" main_class="" icon="" setup_image="" runtime="" training_option="" certificate="" key="" password_file="" timestamp="" signatures="" ca_file="" installer_url=""
+build="$repo_root/build/package" app="" runtime_bridge="" splash="" java_options="" main_class="" icon="" setup_image="" runtime="" training_option="" certificate="" key="" password_file="" timestamp="" signatures="" ca_file="" installer_url="" update_key="" release_notes=""
 while [ $# -gt 0 ]; do
     [ $# -ge 2 ] || usage
     case $1 in
@@ -91,6 +95,8 @@ while [ $# -gt 0 ]; do
         --ca-file) ca_file=$(absolute "$2") ;;
         --installer-url) installer_url=$2 ;;
         --build-folder) build=$(realpath -m "$2") ;;
+        --update-key) update_key=$(absolute "$2") ;;
+        --release-notes) release_notes=$(absolute "$2") ;;
         *) usage ;;
     esac
     shift 2
@@ -113,6 +119,10 @@ if [ -n "$runtime" ] && [ -n "$runtime_bridge" ]; then
 fi
 if [ -n "$runtime_bridge" ] && { [ ! -x "$runtime_bridge/bin/java" ] || [ ! -f "$runtime_bridge/release" ]; }; then
     echo "package.sh: $runtime_bridge is not a JDK with bin/java and a release file" >&2
+    exit 2
+fi
+if [ -n "$release_notes" ] && [ -z "$update_key" ]; then
+    echo "package.sh: --release-notes go into the update feed, which needs --update-key" >&2
     exit 2
 fi
 if [ -n "$runtime" ] && [ ! -f "$runtime/bin/javaw.exe" ]; then
@@ -144,8 +154,9 @@ cmake -S . -B "$build" "${product_values[@]}" --toolchain "$repo_root/cmake/ming
     -DCORVANE_SIGN_CERTIFICATE="$certificate" -DCORVANE_SIGN_KEY="$key" \
     -DCORVANE_SIGN_PASSWORD_FILE="$password_file" -DCORVANE_SIGN_TIMESTAMP_URL="$timestamp" \
     -DCORVANE_SIGNATURES="$signatures" -DCORVANE_SIGNATURES_CA="$ca_file" \
-    -DCORVANE_INSTALLER_URL="$installer_url" >/dev/null
-cmake --build "$build" -j2 --target corvane_installer corvane_incoming_maven
+    -DCORVANE_INSTALLER_URL="$installer_url" \
+    -DCORVANE_UPDATE_KEY="$update_key" -DCORVANE_RELEASE_NOTES="$release_notes" >/dev/null
+cmake --build "$build" -j2 --target corvane_installer corvane_incoming_maven corvane_update_maven
 
 setup="$build/$(cat "$build/setup-file.txt")"
 echo "$setup: $(stat -c %s "$setup") bytes"
@@ -194,7 +205,7 @@ elif [ -n "$signatures" ]; then
     cp -r "$signatures" "$build/signatures"
 fi
 echo "  contents:    $build/build-files.sha256, $build/corvane.cdx.json"
-echo "  library:     $(find "$build/maven-repository" -name '*.pom' -printf '%h\n'), the Maven artifact"
+echo "  libraries:   $(find "$build/maven-repository" -name '*.pom' -printf '%h ' | sort), the Maven artifacts"
 [ ! -d "$build/signatures" ] || echo "  signatures:  $build/signatures"
 echo "  winget:      $build/winget"
 if [ -z "$installer_url" ]; then
@@ -205,5 +216,9 @@ fi
 # What a downloader gets, and its SHA256SUMS: sha256sum -c passes in that folder alone.
 published=("$setup" "$build/corvane.cdx.json" "$build/winget")
 [ ! -d "$build/signatures" ] || published+=("$build/signatures")
+if [ -n "$update_key" ]; then
+    published+=("$build/corvane-feed.txt")
+    echo "  update feed: $build/corvane-feed.txt, signed by $update_key"
+fi
 python3 installer/publish.py --output "$build/release" "${published[@]}"
 echo "  to publish:  $build/release (with its SHA256SUMS)"

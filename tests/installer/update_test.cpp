@@ -44,14 +44,14 @@ const std::string kBootFile1 =
     "# Written by the Corvane setup for this folder.\r\n"
     "install_dir=C:\\Updates\\Corvane\\app\\2.0.0.1\\lib\r\n"
     "jrehome=C:\\Updates\\Corvane\\app\\2.0.0.1\\jre\r\n"
-    "lib-classpath=corvane-app.jar;corvane-incoming.jar\r\n"
+    "lib-classpath=corvane-app.jar;corvane-app-updates.jar;corvane-update.jar;corvane-incoming.jar\r\n"
     "default_options=-XX:SharedArchiveFile=C:\\Updates\\Corvane\\app\\2.0.0.1\\corvane.jsa"
     " -Dcorvane.update=C:\\Updates\\Corvane\\app\\2.0.0.1\\update.properties\r\n";
 const std::string kBootFile2 =
     "# Written by the Corvane setup for this folder.\r\n"
     "install_dir=C:\\Updates\\Corvane\\app\\2.0.0.2\\lib\r\n"
     "jrehome=C:\\Updates\\Corvane\\app\\2.0.0.2\\jre\r\n"
-    "lib-classpath=corvane-app.jar;corvane-incoming.jar\r\n"
+    "lib-classpath=corvane-app.jar;corvane-app-updates.jar;corvane-update.jar;corvane-incoming.jar\r\n"
     "default_options=-XX:SharedArchiveFile=C:\\Updates\\Corvane\\app\\2.0.0.2\\corvane.jsa"
     " -Dcorvane.update=C:\\Updates\\Corvane\\app\\2.0.0.2\\update.properties\r\n";
 
@@ -61,7 +61,8 @@ std::wstring startOf(const std::wstring& version) {
     return L"\"" + folder + L"\\jre\\bin\\javaw\" -XX:SharedArchiveFile=" + folder +
            L"\\corvane.jsa -Dcorvane.update=" + folder + L"\\update.properties " +
            e2e::expectedHeapOption() + L" -classpath \"" + folder +
-           L"\\lib\\corvane-app.jar\";\"" + folder +
+           L"\\lib\\corvane-app.jar\";\"" + folder + L"\\lib\\corvane-app-updates.jar\";\"" +
+           folder + L"\\lib\\corvane-update.jar\";\"" + folder +
            L"\\lib\\corvane-incoming.jar\" com.qel.corvane.Corvane";
 }
 

@@ -33,7 +33,7 @@ BARE_RUNTIME_SHA256 = "2a51f614b6f0763dc3491ab5b085e35de4791034b90f9edc71aef9b33
 class Release:
     """A build folder of stand-in files, and the manifest written for it."""
 
-    def __init__(self, folder, signed=False, runtime_release=None, shipped_jars=False, more=()):
+    def __init__(self, folder, signed=False, runtime_release=None, shipped_jars=False, more=(), feed=None):
         self.folder = Path(folder)
         files = {"corvane-setup.exe": "setup", "corvane.exe": "launcher as built",
                  "java/corvane-app.jar": "app jar", "java/corvane-incoming.jar": "incoming jar",
@@ -61,6 +61,9 @@ class Release:
             if runtime_release:
                 self.write("runtime/release", runtime_release)
             arguments += ["--runtime", self.path("runtime")]
+        if feed is not None:
+            self.write("corvane-feed.txt", feed)
+            arguments += ["--feed", self.path("corvane-feed.txt")]
         run = subprocess.run([sys.executable, str(MANIFEST), *arguments], check=True, capture_output=True, text=True)
         self.warnings = run.stderr
         self.sums = (self.folder / "build-files.sha256").read_text()

@@ -65,6 +65,8 @@ final class CorvaneWindow {
     private final JLabel news = new JLabel("Nothing received yet.");
     private final List<String> arrivedTogether = new ArrayList<>();
     private JTable receivedTable;
+    /** Updates, when their jar and the updater library are installed and the window is seen. */
+    private WindowUpdates updates;
     private long lastArrival;
     private Delivery delivery;
 
@@ -96,10 +98,18 @@ final class CorvaneWindow {
 
     private void show() {
         useNimbus();
+        if (!unseen) {
+            updates = WindowUpdates.of(frame, this::quit, this::writeShown);
+        }
         JPanel content = new JPanel(new BorderLayout(0, 12));
         content.setBorder(BorderFactory.createEmptyBorder(14, 16, 16, 16));
         content.add(header(), BorderLayout.NORTH);
-        content.add(documentList(), BorderLayout.CENTER);
+        JPanel middle = new JPanel(new BorderLayout(0, 8));
+        if (updates != null) {
+            middle.add(updates.notice(), BorderLayout.NORTH);
+        }
+        middle.add(documentList(), BorderLayout.CENTER);
+        content.add(middle, BorderLayout.CENTER);
         content.add(startedWith(), BorderLayout.SOUTH);
         frame.setContentPane(content);
         frame.setJMenuBar(menu());
@@ -121,6 +131,9 @@ final class CorvaneWindow {
         }
         frame.setVisible(true);
         writeShown();
+        if (updates != null) {
+            updates.quietCheck();
+        }
         // Rows are added on the event thread before the library removes the file, so a
         // document that has left the folders is on the screen.
         delivery =
@@ -202,6 +215,10 @@ final class CorvaneWindow {
             return;
         }
         StringBuilder text = new StringBuilder("news=" + news.getText() + "\n");
+        if (updates != null) {
+            text.append("version=").append(updates.installedVersion()).append('\n');
+            text.append("update=").append(updates.state()).append('\n');
+        }
         for (int row = 0; row < received.getRowCount(); row++) {
             text.append(receivedTable.isRowSelected(row) ? "selected=" : "document=")
                     .append(received.getValueAt(row, 0))
@@ -262,8 +279,19 @@ final class CorvaneWindow {
         JMenu file = new JMenu("File");
         file.setMnemonic(KeyEvent.VK_F);
         file.add(quit);
+        JMenu help = new JMenu("Help");
+        help.setMnemonic(KeyEvent.VK_H);
+        if (updates != null) {
+            help.add(updates.menuItem());
+        } else {
+            JMenuItem check = new JMenuItem("Check for updates\u2026");
+            check.setEnabled(false);
+            check.setToolTipText("This application was not started from an installation with updates.");
+            help.add(check);
+        }
         JMenuBar bar = new JMenuBar();
         bar.add(file);
+        bar.add(help);
         return bar;
     }
 
@@ -274,8 +302,14 @@ final class CorvaneWindow {
                 muted("Documents opened with the launcher arrive here, also while it runs.");
         where.setToolTipText("Taken from " + documents.folder());
         news.setFont(news.getFont().deriveFont(Font.BOLD));
+        JPanel titleRow = new JPanel(new BorderLayout(12, 0));
+        titleRow.add(title, BorderLayout.WEST);
+        String version = updates == null ? "" : updates.installedVersion();
+        if (!version.isEmpty()) {
+            titleRow.add(muted("Version " + version), BorderLayout.EAST);
+        }
         JPanel header = new JPanel(new BorderLayout(0, 4));
-        header.add(title, BorderLayout.NORTH);
+        header.add(titleRow, BorderLayout.NORTH);
         header.add(where, BorderLayout.CENTER);
         header.add(news, BorderLayout.SOUTH);
         return header;
