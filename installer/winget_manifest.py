@@ -23,8 +23,10 @@ from pathlib import Path
 MANIFEST_VERSION = "1.6.0"
 PLACEHOLDER_FOLDER = "https://example.com/replace-with-the-download-url/"
 
-# The setup's own exit codes (installer/corvane.nsi).
-RETURN_CODES = [(1, "cancelledByUser"), (3, "custom"), (4, "packageInUse"), (5, "invalidParameter")]
+# The setup's own exit codes (installer/corvane.nsi): 6 the folder holds another program's
+# files, 8 another program holds the name by which the setup tells that the application runs.
+RETURN_CODES = [(1, "cancelledByUser"), (3, "custom"), (4, "packageInUse"), (5, "invalidParameter"),
+                (6, "custom"), (8, "custom")]
 # The machine's entry asks for administrator rights itself (the setup starts itself again
 # with them). The user's entry states no requirement: the setup installs for the user also
 # when it is started elevated, and an elevated winget refuses an entry that prohibits it.

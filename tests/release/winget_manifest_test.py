@@ -74,7 +74,8 @@ class WingetManifest(unittest.TestCase):
     def test_the_setup_s_own_exit_codes(self):
         codes = self.manifests["Corvane.Corvane.installer.yaml"]["ExpectedReturnCodes"]
         self.assertEqual([(c["InstallerReturnCode"], c["ReturnResponse"]) for c in codes],
-                         [(1, "cancelledByUser"), (3, "custom"), (4, "packageInUse"), (5, "invalidParameter")])
+                         [(1, "cancelledByUser"), (3, "custom"), (4, "packageInUse"), (5, "invalidParameter"),
+                          (6, "custom"), (8, "custom")])
 
     def test_without_an_installer_url_a_placeholder_and_a_warning(self):
         for setup_name in ("corvane-setup.exe", "tiny-notes-setup.exe"):
