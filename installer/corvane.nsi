@@ -220,6 +220,7 @@ Section "$(SectionApplication)" SectionApplication
     ; The class-data archive is recorded after the files, so the pages count it
     ; ahead (class_archive.nsh: its estimate).
     !insertmacro ADD_CLASS_ARCHIVE_SIZE
+    !insertmacro ADD_LAUNCHER_SIZE
     Call RefuseUnusableFolder
     Call RefuseFolderOfOthers
     Call RemoveEarlierInstallation

@@ -56,7 +56,7 @@ Function RunApplicationAsUser
     ${EndIf}
     System::Call 'user32::GetShellWindow() p.r0'
     ${If} $0 P= 0
-        MessageBox MB_OK|MB_ICONINFORMATION "$(RunWithoutShell)"
+        MessageBox MB_OK|MB_ICONINFORMATION "$(RunWithoutShell)" /SD IDOK
         Return
     ${EndIf}
     System::Call 'user32::GetWindowThreadProcessId(p r0, *i 0 r1)'
@@ -101,5 +101,5 @@ Function RunApplicationAsUser
     ${EndIf}
     StrCpy $8 "CreateProcessWithTokenW"
     failed:
-    MessageBox MB_OK|MB_ICONEXCLAMATION "$(RunFailed)"
+    MessageBox MB_OK|MB_ICONEXCLAMATION "$(RunFailed)" /SD IDOK
 FunctionEnd

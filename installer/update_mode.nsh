@@ -303,6 +303,18 @@ FunctionEnd
 ; The launcher, replaced without breaking one that runs: a running program's file cannot
 ; be replaced, but it can be renamed; the renamed one is removed by a later setup once it
 ; has ended. Gives in $0 the renamed file's path relative to the folder, or "".
+; The launcher is written by a function, after the switch, and File there counts toward no
+; section's size: its size is counted in the application's section (ADD_LAUNCHER_SIZE).
+!tempfile LAUNCHER_SIZE_NSH
+!system 'stat -c "!define LAUNCHER_BYTES %s" "${LAUNCHER}" > "${LAUNCHER_SIZE_NSH}"' = 0
+!include "${LAUNCHER_SIZE_NSH}"
+!delfile "${LAUNCHER_SIZE_NSH}"
+!define /math LAUNCHER_WHOLE_KB ${LAUNCHER_BYTES} / 1024
+!define /math LAUNCHER_KB ${LAUNCHER_WHOLE_KB} + 1
+!macro ADD_LAUNCHER_SIZE
+    AddSize ${LAUNCHER_KB}
+!macroend
+
 Function InstallLauncher
     StrCpy $0 ""
     SetOutPath "$INSTDIR\bin"

@@ -292,6 +292,9 @@ TEST_F(Trust, WhoseRunningApplicationStopsWhichSetup) {
         SCOPED_TRACE(c.name);
         cleanMachine();
         ASSERT_EQ(runSetup(testSetup(), L"/S /CurrentUser").exitCode, 0u);
+        // The machine's copy too: a new version installs beside a running one, so the
+        // check stops a reinstallation of the version that runs.
+        ASSERT_EQ(runSetup(testSetup(), L"/S /D=" + kFolder).exitCode, 0u);
         RecordedJava java;
         win32::UniqueHandle held;
         std::optional<e2e::RunningProgram> application;
@@ -326,6 +329,8 @@ TEST_F(Trust, WhoseRunningApplicationStopsWhichSetup) {
 // With its pages the machine's setup says what holds the name, as nothing that
 // could be mistaken for a running application.
 TEST_F(Trust, AMachineWideNameHeldByAnEventIsSaidForWhatItIs) {
+    // A reinstallation of the version installed, which the check stops while it runs.
+    ASSERT_EQ(runSetup(testSetup(), L"/S /AllUsers").exitCode, 0u);
     const win32::UniqueHandle held(::CreateEventW(nullptr, TRUE, FALSE, e2e::kMachineWideMutexName));
     ASSERT_TRUE(held.valid());
     const RunOutcome outcome = runSetup(testSetup(), L"/AllUsers", IDCANCEL);
@@ -456,7 +461,7 @@ TEST_F(TracedTrust, RunStartsTheUsersInstallationWithoutTheSetupsRights) {
         }
         const std::vector<StandInStart> starts = java.starts();
         ASSERT_EQ(starts.size(), 1u);
-        EXPECT_EQ(starts[0].module, userFolder() + L"\\jre\\bin\\javaw.exe");
+        EXPECT_EQ(starts[0].module, userFolder() + L"\\app\\2.0.0.0\\jre\\bin\\javaw.exe");
         EXPECT_EQ(anyContains(withToken, traced(userFolder() + L"\\bin\\corvane.exe")),
                   c.throughTheShellsToken)
             << joined(withToken);

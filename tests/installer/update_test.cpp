@@ -184,6 +184,10 @@ TEST_F(Update, RestartsTheApplicationOnceItHasEnded) {
     e2e::RunningProgram launcher = startLauncher();
     ASSERT_TRUE(java.waitForStart());
 
+    // Wine runs the setup with administrator rights: it restarts the application with the
+    // desktop shell's token, as an elevated setup does on Windows.
+    const ShellWindowStandIn shell;
+    ASSERT_TRUE(shell.installed());
     e2e::RunningProgram setup(versionSetup(L"2.0.0.2"),
                               L"/S /Update /CurrentUser /Restart /D=" + kFolder, testsDirectory());
     // The switch is made while the application still runs.
