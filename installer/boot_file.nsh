@@ -5,7 +5,7 @@
 ; (makensis -DJAVA_OPTIONS=..., optional); the archive's comment ends the file.
 ; The training start that records the archive shows no splash: nothing of it is to be seen.
 
-!ifdef CLASS_ARCHIVE | SPLASH_FOLDER
+!ifdef CLASS_ARCHIVE | SPLASH_FOLDER | JAVA_OPTIONS
 ; An option whose value is a path, quoted when the path has a blank: the runtime's
 ; command line is split at blanks.
 ; Usage: Push option / Push path / Call PathOption / Pop option-and-path
@@ -28,14 +28,17 @@ FunctionEnd
 
 Function WriteBootFile
     StrCpy $0 "# Written by the ${PRODUCT} setup for this folder.$\r$\n"
-    StrCpy $0 "$0install_dir=$INSTDIR$\r$\n"
+    ; The application's folder: the JVM's working folder, and the class path's base.
+    StrCpy $0 "$0install_dir=${APPLICATION_FOLDER}$\r$\n"
 !ifdef RUNTIME
     StrCpy $0 "$0jrehome=$INSTDIR\jre$\r$\n"
 !endif
     StrCpy $0 "$0lib-classpath=${APPLICATION_CLASSPATH}$\r$\n"
 !ifdef JAVA_OPTIONS
     ; The shipper's runtime options come first: the archive is recorded with them too.
-    StrCpy $1 "${JAVA_OPTIONS}"
+    Push "${JAVA_OPTIONS}"
+    Call InstallationOptions
+    Pop $1
     ${If} $ClassArchiveOptions != ""
         StrCpy $1 "$1 $ClassArchiveOptions"
     ${EndIf}

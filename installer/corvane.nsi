@@ -9,7 +9,7 @@
 ;   -DPRODUCT -DPUBLISHER -DVERSION -DPRODUCT_URL -DCOPYRIGHT   from cmake/product.cmake
 ;   -DDOCUMENT_EXTENSION=<.ext> -DDOCUMENT_CLASS=<Name.Document>   from cmake/product.cmake
 ;   -DINSTANCE_GUID                                  the product's identity
-;   -DLAUNCHER=<corvane.exe>  -DAPPLICATION=<application.nsh, the jars to install>
+;   -DLAUNCHER=<corvane.exe>  -DAPPLICATION=<application.nsh, the application's files>
 ;   -DICON=<the product's .ico>  -DWIZARD_BITMAP=<bmp>  -DHEADER_BITMAP=<bmp>  -DOUTFILE=<setup.exe>
 ;   [-DWIZARD_BITMAP_200=<bmp>]                  the Welcome page's picture for 200% scaling
 ;   [-DRUNTIME=<folder holding bin\javaw.exe>]   packed as <folder>\jre
@@ -18,6 +18,7 @@
 ;   [-DCLASS_ARCHIVE=dynamic|aot ...]            see class_archive.nsh
 ;   [-DSPLASH_FOLDER=<folder> -DSPLASH_IMAGE=<name>]  see splash.nsh
 ;   [-DJAVA_OPTIONS=<options>]                    first in default_options, see boot_file.nsh
+;                                                 and java_options.nsh ({app}, {install})
 ;
 ; Options: /S silent, /AllUsers or /CurrentUser the scope (silent default: the
 ; machine), /D=<folder> last and unquoted.
@@ -51,6 +52,8 @@ SetDateSave off
 !include StrFunc.nsh
 ${StrStr}
 !include /CHARSET=UTF8 "${APPLICATION}"
+; Where the application's folder is installed: the JVM's working folder.
+!define APPLICATION_FOLDER "$INSTDIR\lib"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -153,6 +156,8 @@ FunctionEnd
 !include "${__FILEDIR__}/class_archive.nsh"
 ; The splash image shown before the JVM has loaded.
 !include "${__FILEDIR__}/splash.nsh"
+; The shipper's runtime options with the installation's folders in them.
+!include "${__FILEDIR__}/java_options.nsh"
 !include "${__FILEDIR__}/boot_file.nsh"
 !include "${__FILEDIR__}/java_check.nsh"
 !include "${__FILEDIR__}/installed_program.nsh"
@@ -191,8 +196,7 @@ Section "$(SectionApplication)" SectionApplication
 
     SetOutPath "$INSTDIR\bin"
     File "/oname=corvane.exe" "${LAUNCHER}"
-    SetOutPath "$INSTDIR\lib"
-    !insertmacro INSTALL_APPLICATION_JARS
+    !insertmacro INSTALL_APPLICATION_FILES "${APPLICATION_FOLDER}"
 !ifdef RUNTIME
     SetOutPath "$INSTDIR\jre"
     File /r "${RUNTIME}\*"

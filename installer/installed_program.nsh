@@ -10,8 +10,7 @@
 !macro REMOVE_PROGRAM_FILES folder
     Delete "${folder}\bin\corvane.exe"
     RMDir "${folder}\bin"
-    !insertmacro REMOVE_APPLICATION_JARS "${folder}"
-    RMDir "${folder}\lib"
+    !insertmacro REMOVE_APPLICATION_FILES "${folder}\lib"
     RMDir /r "${folder}\jre"
     Delete "${folder}\corvane.boot"
     Delete "${folder}\${SETUP_LOG}"

@@ -52,9 +52,9 @@ std::wstring documentsFolder() { return testsDirectory() + L"\\scope-documents";
 std::string bootFile(const std::wstring& folder, const std::string& archiveOption) {
     const std::string f(folder.begin(), folder.end());
     return "# Written by the Corvane setup for this folder.\r\n"
-           "install_dir=" + f + "\r\n"
+           "install_dir=" + f + "\\lib\r\n"
            "jrehome=" + f + "\\jre\r\n"
-           "lib-classpath=lib\\corvane-app.jar;lib\\corvane-incoming.jar\r\n"
+           "lib-classpath=corvane-app.jar;corvane-incoming.jar\r\n"
            "default_options=" + archiveOption + "\r\n";
 }
 

@@ -32,9 +32,9 @@ using testing_support::writeBytes;
 const std::wstring kFolder = L"C:\\Corvane Java 25";
 const std::string kBootFileLines =
     "# Written by the Corvane setup for this folder.\r\n"
-    "install_dir=C:\\Corvane Java 25\r\n"
+    "install_dir=C:\\Corvane Java 25\\lib\r\n"
     "jrehome=C:\\Corvane Java 25\\jre\r\n"
-    "lib-classpath=lib\\corvane-app.jar;lib\\corvane-incoming.jar\r\n";
+    "lib-classpath=corvane-app.jar;corvane-incoming.jar\r\n";
 // The setup's own runtime options first, then the cache and the splash, each quoted: the
 // folder has a blank.
 const std::string kOptions =
@@ -155,7 +155,7 @@ class SetupWithJava25 : public testing::Test {
     // options after the installed ones (the last default_options line counts): the training
     // start, so that it ends by itself, and the JVM's class log in the folder.
     static RunOutcome startInstalled(const std::string& options) {
-        removeTree(kFolder + L"\\classes.txt");
+        removeTree(kFolder + L"\\lib\\classes.txt");
         writeBytes(kFolder + L"\\corvane.boot",
                    kBootFileLines + "default_options=" + options +
                        " -Dcorvane.training=true -Xlog:class+load=info:file=classes.txt\r\n");
@@ -214,7 +214,7 @@ TEST_F(SetupWithJava25, RecordsTheCacheUnseenAndStartsWithItAfterItsSplash) {
                 (window->nanoseconds - splash->nanoseconds) / 1e6,
                 (splashGone->nanoseconds - window->nanoseconds) / 1e6);
 
-    const std::string classes = readBytes(kFolder + L"\\classes.txt");
+    const std::string classes = readBytes(kFolder + L"\\lib\\classes.txt");
     for (const char* name : {"com.qel.corvane.CorvaneWindow", "com.qel.corvane.TrainingRun",
                              "com.qel.corvane.incoming.IncomingDocuments", "javax.swing.JTable",
                              "javax.swing.RepaintManager"})
@@ -222,7 +222,7 @@ TEST_F(SetupWithJava25, RecordsTheCacheUnseenAndStartsWithItAfterItsSplash) {
             << name << ": " << classSource(classes, name);
 
     // Uninstalling takes the cache and the splash with the rest (the class log is the test's).
-    removeTree(kFolder + L"\\classes.txt");
+    removeTree(kFolder + L"\\lib\\classes.txt");
     ASSERT_EQ(runWithDescendants(L"\"" + kFolder + L"\\uninstall.exe\" /S"),
               std::optional<DWORD>(0));
     EXPECT_FALSE(exists(kFolder)) << "left: " << testing::PrintToString(e2e::fileNames(kFolder));
@@ -261,7 +261,7 @@ TEST_F(SetupWithJava25, ACacheThatDoesNotFitIsLeftAsideAndTheApplicationStarts) 
         writeBytes(kFolder + L"\\corvane.aot", c.cache);
         const RunOutcome outcome = startInstalled(kOptions + " " + c.options);
         EXPECT_EQ(outcome.exitCode, 0u) << describe(outcome);
-        const std::string classes = readBytes(kFolder + L"\\classes.txt");
+        const std::string classes = readBytes(kFolder + L"\\lib\\classes.txt");
         const std::string from = classSource(classes, "com.qel.corvane.CorvaneWindow");
         EXPECT_TRUE(startsWith(from, c.windowFrom)) << from;
     }

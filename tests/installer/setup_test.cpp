@@ -48,9 +48,9 @@ const std::wstring kCyrillicDocument =
 const std::wstring kFolder = L"C:\\Programme\\Anwendungen f\u00fcr B\u00fcro\\Corvane";
 const std::string kBootFileWithoutArchive =
     "# Written by the Corvane setup for this folder.\r\n"
-    "install_dir=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\r\n"
+    "install_dir=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\\lib\r\n"
     "jrehome=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\\jre\r\n"
-    "lib-classpath=lib\\corvane-app.jar;lib\\corvane-incoming.jar\r\n";
+    "lib-classpath=corvane-app.jar;corvane-incoming.jar\r\n";
 // The archive recorded at install time, named quoted: the folder has blanks.
 const std::string kArchiveOption =
     "-XX:SharedArchiveFile=\"C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\\corvane.jsa\"";
@@ -228,8 +228,8 @@ TEST_F(Setup, WithoutABundledRuntimeTheBootFileNamesNone) {
     ASSERT_EQ(outcome.exitCode, 0u) << describe(outcome);
     EXPECT_EQ(readBytes(kLastLatin1Folder + L"\\corvane.boot"),
               "# Written by the Corvane setup for this folder.\r\n"
-              "install_dir=C:\\Corvane \xff\r\n"
-              "lib-classpath=lib\\corvane-app.jar;lib\\corvane-incoming.jar\r\n");
+              "install_dir=C:\\Corvane \xff\\lib\r\n"
+              "lib-classpath=corvane-app.jar;corvane-incoming.jar\r\n");
     EXPECT_FALSE(exists(kLastLatin1Folder + L"\\jre"));
     EXPECT_FALSE(exists(kLastLatin1Folder + L"\\corvane.jsa"));
     EXPECT_TRUE(readBytes(kLastLatin1Folder + L"\\bin\\corvane.exe") ==
@@ -294,23 +294,26 @@ TEST_F(Setup, WithoutABundledRuntimeTheSetupSaysWhenNoJavaIsFound) {
 // shows the command line it was recorded with. The kind follows the runtime's release
 // file: Java 17 a dynamic archive, Java 25 an AOT cache. The Java 25 setup has the
 // bound that shipped setups have, 60 seconds, and its recording takes 8 of them: a
-// training start slower than a few seconds still gives an archive.
+// training start slower than a few seconds still gives an archive. The training start's
+// home, profile and temporary folders are a folder of its own, gone afterwards, and the
+// Java runtime's option variables of the setup's environment do not reach it.
 TEST_F(Setup, RecordsAClassArchiveWithTheLaunchersOwnCommandLine) {
     const struct {
         const char* name;
-        std::wstring setup, folder, archive, recordingOption;
+        std::wstring setup, folder, archive, recordingOption, home;
         const wchar_t* how;  // the stand-in's CORVANE_STANDIN_RECORDING
         std::string bootFile;
     } cases[] = {
         {"Java 17: a dynamic archive, its path quoted", testSetup(), kFolder, L"corvane.jsa",
-         L"-XX:ArchiveClassesAtExit=\"" + kFolder + L"\\corvane.jsa.recording\"", L"", kBootFile},
+         L"-XX:ArchiveClassesAtExit=\"" + kFolder + L"\\corvane.jsa.recording\"",
+         L"-Duser.home=\"" + kFolder + L"\\corvane-training\\home\"", L"", kBootFile},
         {"Java 25: an AOT cache, its path without blanks, recorded in 8 seconds", aotSetup(),
          kAotFolder, L"corvane.aot", L"-XX:AOTCacheOutput=C:\\Corvane-AOT\\corvane.aot.recording",
-         L"slow",
+         L"-Duser.home=C:\\Corvane-AOT\\corvane-training\\home", L"slow",
          "# Written by the Corvane setup for this folder.\r\n"
-         "install_dir=C:\\Corvane-AOT\r\n"
+         "install_dir=C:\\Corvane-AOT\\lib\r\n"
          "jrehome=C:\\Corvane-AOT\\jre\r\n"
-         "lib-classpath=lib\\corvane-app.jar;lib\\corvane-incoming.jar\r\n"
+         "lib-classpath=corvane-app.jar;corvane-incoming.jar\r\n"
          "default_options=-XX:AOTCache=C:\\Corvane-AOT\\corvane.aot\r\n"},
     };
     for (const auto& c : cases) {
@@ -318,6 +321,9 @@ TEST_F(Setup, RecordsAClassArchiveWithTheLaunchersOwnCommandLine) {
         cleanMachine();
         {
             const e2e::ScopedEnvironment recording(L"CORVANE_STANDIN_RECORDING", c.how);
+            const e2e::ScopedEnvironment tool(L"JAVA_TOOL_OPTIONS", L"-javaagent:C:\\planted.jar");
+            const e2e::ScopedEnvironment options(L"_JAVA_OPTIONS", L"-Dplanted=1");
+            const e2e::ScopedEnvironment jdk(L"JDK_JAVA_OPTIONS", L"-Dplanted=2");
             const RunOutcome outcome = install(c.setup, c.folder);
             ASSERT_EQ(outcome.exitCode, 0u) << describe(outcome);
             EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
@@ -329,8 +335,14 @@ TEST_F(Setup, RecordsAClassArchiveWithTheLaunchersOwnCommandLine) {
         ASSERT_EQ(recorded.size(), 1u);
         EXPECT_EQ(recorded[0].module, c.folder + L"\\jre\\bin\\javaw.exe");
         EXPECT_EQ(recorded[0].commandLine,
-                  javaCommandLine(c.folder, c.recordingOption + L" -Dcorvane.training=true"));
-        EXPECT_EQ(recorded[0].directory, c.folder);
+                  javaCommandLine(c.folder, c.recordingOption + L" -Dcorvane.training=true " + c.home));
+        const std::wstring training = c.folder + L"\\corvane-training";
+        EXPECT_EQ(recorded[0].environment,
+                  L"TEMP=" + training + L"\\temp|TMP=" + training + L"\\temp|USERPROFILE=" +
+                      training + L"\\home|APPDATA=" + training + L"\\home\\AppData\\Roaming|LOCALAPPDATA=" +
+                      training + L"\\home\\AppData\\Local");
+        EXPECT_FALSE(exists(training)) << "the training start's folder stayed";
+        EXPECT_EQ(recorded[0].directory, c.folder + L"\\lib");
         std::vector<std::wstring> files{c.archive, L"corvane.boot", L"uninstall.exe"};
         std::sort(files.begin(), files.end());
         EXPECT_EQ(e2e::fileNames(c.folder), files) << "nothing of the recording is left";
@@ -396,7 +408,7 @@ TEST_F(Setup, DocumentsOpenedThroughTheShellReachTheApplication) {
     EXPECT_EQ(starts[0].module, kFolder + L"\\jre\\bin\\javaw.exe");
     EXPECT_EQ(starts[0].commandLine,
               javaCommandLine(kFolder, L"-XX:SharedArchiveFile=\"" + kArchive + L"\""));
-    EXPECT_EQ(starts[0].directory, kFolder);
+    EXPECT_EQ(starts[0].directory, kFolder + L"\\lib");
     // Listed as Java started: the document was already there.
     EXPECT_EQ(starts[0].listing, firstName);
 
@@ -513,7 +525,7 @@ TEST_F(Setup, TheRealApplicationReceivesDocumentsOpenedThroughTheShell) {
         // lacks: from the archive when it matches. (Java 17 takes no class of the
         // application's jars from a dynamic archive when their folder's name has a blank
         // or a letter outside ASCII, as this one has: those come from the jars either way.)
-        const std::string classes = readBytes(kFolder + L"\\classes.txt");
+        const std::string classes = readBytes(kFolder + L"\\lib\\classes.txt");
         const std::string from = classSource(classes, "java.lang.management.ManagementFactory");
         EXPECT_EQ(from.rfind(c.classesFrom, 0), 0u) << from;
         EXPECT_TRUE(e2e::incomingNames().empty());
@@ -524,20 +536,24 @@ TEST_F(Setup, TheRealApplicationReceivesDocumentsOpenedThroughTheShell) {
 // A shipper's own application, packed from its folder: the setup installs its
 // jars and the library, names them in the class path order of its
 // classpath.txt, and a document opened through the shell starts it with that
-// class path and reaches it.
+// class path and reaches it. It has no training option and opens no window (started
+// without its report option, it ends at once): the product's training start records
+// nothing for it, and the installation works all the same.
 TEST_F(Setup, TheShippersOwnApplicationStartsWithItsClassPath) {
     ASSERT_EQ(install(shippedAppSetup(), kFolder).exitCode, 0u);
     const std::string installedBoot =
         "# Written by the Corvane setup for this folder.\r\n"
-        "install_dir=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\r\n"
+        "install_dir=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\\lib\r\n"
         "jrehome=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\\jre\r\n"
-        "lib-classpath=lib\\ledger.jar;lib\\books.jar;lib\\corvane-incoming.jar\r\n";
+        "lib-classpath=ledger.jar;books.jar;corvane-incoming.jar\r\n"
+        "# No class-data archive: the application ended or showed no window within 30000 ms.\r\n";
     const std::wstring boot = kFolder + L"\\corvane.boot";
     ASSERT_EQ(readBytes(boot), installedBoot);
     EXPECT_FALSE(exists(kFolder + L"\\lib\\corvane-app.jar"));
     // Where the application writes its report, as a shipper's own option.
     writeBytes(boot, installedBoot + "default_options=-Dledger.report=ledger.txt\r\n");
-    const std::wstring report = kFolder + L"\\ledger.txt";
+    // Relative to the JVM's working folder, the application's.
+    const std::wstring report = kFolder + L"\\lib\\ledger.txt";
 
     const ShellOpen application(document(L"Kassenbuch 2026.corvanedoc", "opening balance"));
     ASSERT_TRUE(application.started());
@@ -817,7 +833,7 @@ TEST_F(Setup, WithItsPagesTheSetupInstallsWhatTheUserChoseAndStartsTheApplicatio
         const std::vector<StandInStart> starts = java.starts();
         ASSERT_EQ(starts.size(), 1u);
         EXPECT_EQ(starts[0].module, kFolder + L"\\jre\\bin\\javaw.exe");
-        EXPECT_EQ(starts[0].directory, kFolder);
+        EXPECT_EQ(starts[0].directory, kFolder + L"\\lib");
         java.release();
         EXPECT_TRUE(waitUntilTheApplicationHasEnded());
 
@@ -913,9 +929,9 @@ TEST_F(Setup, TheFolderPageTakesFoldersWithoutATrailingBackslash) {
     EXPECT_EQ(machineString(kUninstallKey, L"InstallLocation"), kTypedFolder);
     EXPECT_EQ(readBytes(kTypedFolder + L"\\corvane.boot"),
               "# Written by the Corvane setup for this folder.\r\n"
-              "install_dir=C:\\Corvane Typed\r\n"
+              "install_dir=C:\\Corvane Typed\\lib\r\n"
               "jrehome=C:\\Corvane Typed\\jre\r\n"
-              "lib-classpath=lib\\corvane-app.jar;lib\\corvane-incoming.jar\r\n"
+              "lib-classpath=corvane-app.jar;corvane-incoming.jar\r\n"
               "default_options=-XX:SharedArchiveFile=\"C:\\Corvane Typed\\corvane.jsa\"\r\n");
 }
 
