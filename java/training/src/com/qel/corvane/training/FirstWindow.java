@@ -9,7 +9,6 @@ import java.awt.GraphicsEnvironment;
 import java.awt.Rectangle;
 import java.awt.Toolkit;
 import java.awt.Window;
-import java.awt.event.ComponentEvent;
 import java.awt.event.HierarchyEvent;
 import java.io.IOException;
 import java.lang.reflect.InvocationTargetException;
@@ -78,10 +77,13 @@ public final class FirstWindow {
             // earlier, the toolkit would start before the application's main method has set
             // the properties it reads.
             while (!eventThreadRuns()) pause(deadline);
+            // Hierarchy events come while the change happens, before the window is drawn:
+            // when its peer is made, when it is shown, and when it is moved (to the
+            // children, as long as nobody asks for component events, which come later).
             Toolkit.getDefaultToolkit()
                     .addAWTEventListener(
                             FirstWindow::keepOffScreen,
-                            AWTEvent.HIERARCHY_EVENT_MASK | AWTEvent.COMPONENT_EVENT_MASK);
+                            AWTEvent.HIERARCHY_EVENT_MASK | AWTEvent.HIERARCHY_BOUNDS_EVENT_MASK);
             EventQueue.invokeAndWait(FirstWindow::hideShowingWindows);
             while (!frameOrDialogShows()) pause(deadline);
             waitUntilIdle(deadline);
@@ -152,14 +154,17 @@ public final class FirstWindow {
     }
 
     private static void keepOffScreen(AWTEvent event) {
-        if (!(event.getSource() instanceof Window)) return;
-        boolean shown =
-                event instanceof HierarchyEvent
-                        && (((HierarchyEvent) event).getChangeFlags() & HierarchyEvent.SHOWING_CHANGED) != 0;
-        boolean moved =
-                event.getID() == ComponentEvent.COMPONENT_MOVED
-                        || event.getID() == ComponentEvent.COMPONENT_SHOWN;
-        if (shown || moved) hide((Window) event.getSource());
+        if (!(event instanceof HierarchyEvent)) return;
+        HierarchyEvent change = (HierarchyEvent) event;
+        if (change.getID() == HierarchyEvent.ANCESTOR_MOVED
+                || change.getID() == HierarchyEvent.ANCESTOR_RESIZED) {
+            if (change.getChanged() instanceof Window) hide((Window) change.getChanged());
+        } else if (change.getSource() instanceof Window
+                && (change.getChangeFlags()
+                                & (HierarchyEvent.SHOWING_CHANGED | HierarchyEvent.DISPLAYABILITY_CHANGED))
+                        != 0) {
+            hide((Window) change.getSource());
+        }
     }
 
     private static void hideShowingWindows() {
@@ -175,7 +180,7 @@ public final class FirstWindow {
             screens = screens.union(device.getDefaultConfiguration().getBounds());
         }
         int x = screens.x - window.getWidth() - OFF_SCREEN_MARGIN;
-        if (window.getX() != x) window.setLocation(x, window.getY());
+        if (window.getX() > x) window.setLocation(x, window.getY());
     }
 
     private static void paintShowingWindows() {
