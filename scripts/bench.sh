@@ -377,3 +377,4 @@ python3 bench/bench_table.py "${table_options[@]}" \
     --rounds "$rounds" --warm-up "$warm_up" \
     --wine "$(wine --version)" --load "$load_before" "$(cut -d' ' -f1 /proc/loadavg)" \
     --window "$results/window.tsv" --archive-size "$archive_size" ${java25:+--aot-cache-size "$aot_cache_size"}
+"$repo_root/scripts/bench_real_application.sh" "$rounds"

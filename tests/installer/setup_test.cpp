@@ -478,7 +478,7 @@ TEST_F(Setup, TheRealApplicationReceivesDocumentsOpenedThroughTheShell) {
                              " -Xlog:class+load=info:file=classes.txt"
                              " -Dcorvane.report=received.txt -Dcorvane.expect=2"
                              " -Dcorvane.settle=200 -Dcorvane.timeout=60\r\n");
-        const std::wstring report = kFolder + L"\\received.txt";
+        const std::wstring report = kFolder + L"\\lib\\received.txt";
 
         const ShellOpen application(
             document(kCyrillicDocument, "Quarterly figures, opened before Java started\r\n"));

@@ -4,6 +4,8 @@ Wine and look at its windows as a person would, from the outside.
 
 Usage: window_log.py <log file> <seconds> <last title> [<title>...]
 
+A title "*" stands for every window that has a title.
+
 The log gets "ready" once the root window's events are selected (start what is watched
 only then), then one line per event:
     map <title> <monotonic ns> <x> <y> <width> <height>
@@ -48,7 +50,7 @@ def main():
                         where = event.window.get_geometry()
                     except error.XError:
                         continue
-                    if title in titles:
+                    if title in titles or ("*" in titles and title):
                         titled[event.window.id] = title
                         write(f"map {title} {seen} {where.x} {where.y} {where.width} {where.height}")
                 elif event.type in (X.UnmapNotify, X.DestroyNotify):
