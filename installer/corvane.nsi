@@ -1,5 +1,5 @@
 ; The Corvane setup, for the whole machine or only for the user who runs it
-; (install_scope.nsh): the launcher, the application's jars, the boot file
+; (install_scope.nsh): the launcher, the application's folder, the boot file
 ; written for the folder the user chose, optionally a Java runtime, shortcuts,
 ; the document type, an entry in the list of installed programs, and the
 ; uninstaller. Its pages and messages are in English and German, chosen from

@@ -38,6 +38,9 @@ const std::wstring kHome = L"C:\\shipped-editor-home";
 const std::wstring kUninstallKey =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Shipped Editor";
 const std::string kMainWindow = "jEdit - Untitled-1";
+// Every window of the editor's JVM, whatever its title: Java names their class after the
+// main class.
+const std::string kEditorWindows = "class=org-gjt-sp-jedit-jEdit";
 // What the editor shows at a start: its splash, the main window and, at the first start,
 // its help. Any other window would be a box of its own.
 const std::set<std::string> kItsWindows = {"win0", kMainWindow, "jEdit Help"};
@@ -78,6 +81,9 @@ double milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
 class RealApplication : public testing::Test {
   protected:
     RealApplication() { cleanMachine(); }
+
+    // The bridge's Linux JVM takes the editor's folder as a Linux path.
+    const e2e::ScopedEnvironment pathProperties_{L"CORVANE_BRIDGE_PATH_PROPERTIES", L"jedit.home"};
     ~RealApplication() override { cleanMachine(); }
 
     static void cleanMachine() {
@@ -95,7 +101,7 @@ class RealApplication : public testing::Test {
         writeBytes(kFolder + L"\\corvane.boot",
                    kBootFileLines + "default_options=" + options +
                        " -Duser.home=C:\\shipped-editor-home\r\n");
-        const WindowLog log(kMainWindow, {"*"});
+        const WindowLog log(kMainWindow, {kEditorWindows});
         if (!log.ready()) return -1;
         LARGE_INTEGER started, shown;
         ::QueryPerformanceCounter(&started);
@@ -119,7 +125,7 @@ class RealApplication : public testing::Test {
 
 TEST_F(RealApplication, InstallsWholeRecordsItsCacheUnseenAndStartsSoonerWithIt) {
     {
-        const WindowLog recording(kMainWindow, {"*"});
+        const WindowLog recording(kMainWindow, {kEditorWindows});
         ASSERT_TRUE(recording.ready());
         e2e::RunningProgram setup(editorSetup(), L"/S /D=" + kFolder, e2e::buildDirectory());
         const RunOutcome outcome = setup.finish(180000);

@@ -16,7 +16,7 @@ struct WindowEvent {
 };
 
 // Watches the X server from its construction until a window titled `last` has gone, for
-// windows with these titles ("*": every window that has a title).
+// windows with these titles ("class=NAME": every window of that WM_CLASS).
 class WindowLog {
   public:
     WindowLog(const std::string& last, const std::vector<std::string>& others);
