@@ -132,6 +132,10 @@ Var TrainingEnvironmentBlock
 !define WAIT_TIMEOUT 258
 !define CREATE_SUSPENDED 0x4
 !define CREATE_UNICODE_ENVIRONMENT 0x400
+; The training start's desktop, in the setup's window station; what its processes may do
+; there: create windows and menus, read and write its objects, switch to it not.
+!define TRAINING_DESKTOP "${PRODUCT}-training"
+!define DESKTOP_ACCESS 0x00CF
 !define JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE 0x2000
 !define JobObjectExtendedLimitInformation 9
 ; 64-bit sizes and offsets of the structures handed to the system.
@@ -157,6 +161,8 @@ Function RunBounded
     Push $6  ; thread
     Push $7
     Push $8
+    Push $R4  ; the desktop
+    Push $R5  ; its name
 
     System::Call 'kernel32::CreateJobObjectW(p 0, p 0) p.r3'
     System::Alloc ${JOBOBJECT_EXTENDED_LIMIT_INFORMATION_SIZE}
@@ -166,15 +172,27 @@ Function RunBounded
     System::Call 'kernel32::SetInformationJobObject(p r3, i ${JobObjectExtendedLimitInformation}, p r4, i ${JOBOBJECT_EXTENDED_LIMIT_INFORMATION_SIZE})'
     System::Free $4
 
-    ; Started suspended, so that it is in the job before it can start anything.
+    ; Started suspended, so that it is in the job before it can start anything; on a
+    ; desktop of its own, where nobody sees its windows (its processes inherit it).
+    System::Call 'user32::CreateDesktopW(w "${TRAINING_DESKTOP}", p 0, p 0, i 0, i ${DESKTOP_ACCESS}, p 0) p.R4'
     System::Alloc ${STARTUPINFO_SIZE}
     Pop $7
-    System::Call '*$7(i ${STARTUPINFO_SIZE})'
+    ${If} $R4 <> 0
+        System::Call '*(&w64 "${TRAINING_DESKTOP}") p.R5'
+        ; cb, padding, lpReserved, lpDesktop
+        System::Call '*$7(i ${STARTUPINFO_SIZE}, i 0, p 0, p R5)'
+    ${Else}
+        StrCpy $R5 0
+        System::Call '*$7(i ${STARTUPINFO_SIZE})'
+    ${EndIf}
     System::Alloc ${PROCESS_INFORMATION_SIZE}
     Pop $4
     System::Call 'kernel32::CreateProcessW(p 0, w r0, p 0, p 0, i 0, i ${CREATE_SUSPENDED}|${CREATE_UNICODE_ENVIRONMENT}, p $TrainingEnvironmentBlock, w r1, p r7, p r4) i.r8 ?e'
     Pop $0  ; the last error
     System::Free $7
+    ${If} $R5 <> 0
+        System::Free $R5
+    ${EndIf}
     System::Call '*$4(p .r5, p .r6)'
     System::Free $4
 
@@ -198,7 +216,12 @@ Function RunBounded
     ${EndIf}
     ; Closing the job ends whatever the command left running.
     System::Call 'kernel32::CloseHandle(p r3)'
+    ${If} $R4 <> 0
+        System::Call 'user32::CloseDesktop(p R4)'
+    ${EndIf}
 
+    Pop $R5
+    Pop $R4
     Pop $8
     Pop $7
     Pop $6

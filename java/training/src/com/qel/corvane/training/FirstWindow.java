@@ -89,9 +89,7 @@ public final class FirstWindow {
             waitUntilIdle(deadline);
             EventQueue.invokeAndWait(FirstWindow::paintShowingWindows);
             waitUntilIdle(deadline);
-        } catch (TimeoutException e) {
-            Runtime.getRuntime().halt(NO_WINDOW);
-        } catch (InterruptedException | InvocationTargetException e) {
+        } catch (TimeoutException | InterruptedException | InvocationTargetException e) {
             Runtime.getRuntime().halt(NO_WINDOW);
         }
         try {
