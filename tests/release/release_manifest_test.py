@@ -69,7 +69,7 @@ class Release:
             return ["--jar", self.path("java/corvane-app.jar"),
                     "--jar", self.path("java/corvane-incoming.jar")]
         # A shipper's jars lie in a folder of their own, beside the build folder, and
-        # come as the list that installer/application_jars.py writes.
+        # come as the list that installer/application_files.py writes.
         app = self.folder.parent / "app"
         app.mkdir(exist_ok=True)
         (app / "ledger.jar").write_text("ledger jar")
