@@ -24,4 +24,4 @@ if ! CORVANE_REAL_APPLICATION_ROUNDS=$rounds xvfb-run -a -s "-screen 0 1024x768x
     cat "$log" >&2
     exit 1
 fi
-grep -E "No jEdit|AOT cache of the editor|editor's window" "$log" | sed 's/^[0-9]*: //'
+grep -E "No jEdit|of the editor: |the editor's window" "$log" | sed 's/^[0-9]*: //'

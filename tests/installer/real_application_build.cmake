@@ -4,7 +4,7 @@
 # (/usr/share/jedit) holds its jar beside the folders it reads at its start (keymaps, modes,
 # macros, properties, startup, doc). The folder is copied with its links followed, and its
 # ignore list leaves out the shell script that starts it on Linux.
-#   cmake -DSOURCE=<source> -DBUILD=<tree> -DJEDIT=<jEdit's folder> -DJAVA_HOME=<Java 25 JDK>
+#   cmake -DSOURCE=<source> -DBUILD=<tree> -DJEDIT=<jEdit's folder> -DJAVA_HOME=<a JDK>
 #         -DTOOLCHAIN=<file> -DGENERATOR=<name> -P real_application_build.cmake
 # Files keep their times and are only written when they change, so that a second run has
 # nothing to redo.
