@@ -297,7 +297,8 @@ def nsis_include(app, where):
         inside = "\\" + nsis_string(windows(folder)) if folder else ""
         lines.append(f'    SetOutPath "${{target}}{inside}"')
         for name, source in by_folder[folder]:
-            lines.append(f'    File "/oname={nsis_string(name)}" {nsis_source(os.path.abspath(source))}')
+            packed = nsis_source(os.path.abspath(source))
+            lines.append(f'    File "/oname={nsis_string(name)}" {packed}')
             lines.append(f'    !insertmacro INSTALLED_FILE '
                          f'"${{APPLICATION_UNDER_INSTDIR}}{inside}\\{nsis_string(name)}"')
     lines += ["    !undef APPLICATION_UNDER_INSTDIR", "!macroend",

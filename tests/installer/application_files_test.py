@@ -197,8 +197,10 @@ class ApplicationFiles(unittest.TestCase):
             f.write("Unicode true\nOutFile packs.exe\n"
                     "!macro INSTALLED_FILE path\n!echo \"installed: ${path}\"\n!macroend\n"
                     '!include /CHARSET=UTF8 "application.nsh"\n'
-                    'Section\nWriteUninstaller u.exe\n!insertmacro INSTALL_APPLICATION_FILES "$INSTDIR\\app\\1.0\\lib"\n'
-                    'SectionEnd\nSection "un.x"\n!insertmacro REMOVE_APPLICATION_FILES "$INSTDIR\\lib"\n'
+                    "Section\nWriteUninstaller u.exe\n"
+                    '!insertmacro INSTALL_APPLICATION_FILES "$INSTDIR\\app\\1.0\\lib"\n'
+                    'SectionEnd\nSection "un.x"\n'
+                    '!insertmacro REMOVE_APPLICATION_FILES "$INSTDIR\\lib"\n'
                     "SectionEnd\n")
         run = subprocess.run(["makensis", "-V4", "-INPUTCHARSET", "UTF8", "-WX", script],
                              cwd=self.work.name, capture_output=True, text=True, encoding="utf-8")

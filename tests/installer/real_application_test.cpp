@@ -112,9 +112,9 @@ void cleanMachine() {
 // milliseconds from the launcher's start to the main window, or -1.
 double startInstalled(const Shipped& shipped, const std::string& options,
                       std::vector<WindowEvent>& seen, bool firstStart) {
-    writeBytes(shipped.folder + L"\\corvane.boot",
-               shipped.bootFileLines + "default_options=" + options +
-                   " -Duser.home=C:\\shipped-editor-home\r\n");
+    writeBytes(shipped.folder + L"\\corvane.boot", shipped.bootFileLines +
+                                                       "default_options=" + options +
+                                                       " -Duser.home=C:\\shipped-editor-home\r\n");
     const WindowLog log(kMainWindow, {kEditorWindows});
     if (!log.ready()) return -1;
     LARGE_INTEGER started, shown;
@@ -161,7 +161,8 @@ TEST_F(RealApplication, InstallsWholeRecordsItsArchiveAndStartsSoonerWithIt) {
             EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
             const std::vector<WindowEvent> seen = recording.events();
             ASSERT_NE(find(seen, "map", kMainWindow), nullptr)
-                << "the training start showed no main window\n" << recording.text();
+                << "the training start showed no main window\n"
+                << recording.text();
             // It moves each window off the screens as it is shown; under Wine one that the
             // application places itself once shown can be mapped at its place for a moment
             // first, so where the X server saw it at first is told, not checked.
@@ -185,9 +186,10 @@ TEST_F(RealApplication, InstallsWholeRecordsItsArchiveAndStartsSoonerWithIt) {
 
         // The first start, with the JVM's class log: the editor whole, from the archive.
         std::vector<WindowEvent> seen;
-        ASSERT_GT(startInstalled(shipped, shipped.options + " -Xlog:class+load=info:file=classes.txt",
-                                 seen, true),
-                  0)
+        ASSERT_GT(
+            startInstalled(shipped, shipped.options + " -Xlog:class+load=info:file=classes.txt",
+                           seen, true),
+            0)
             << "no main window";
         for (const WindowEvent& event : seen) {
             if (event.what != "map") continue;
@@ -206,16 +208,18 @@ TEST_F(RealApplication, InstallsWholeRecordsItsArchiveAndStartsSoonerWithIt) {
         for (int round = 0; round < rounds; ++round) {
             for (const bool archived : {round % 2 == 0, round % 2 != 0}) {
                 const double time = startInstalled(
-                    shipped, archived ? shipped.options : shipped.optionsWithoutArchive, seen, false);
-                ASSERT_GT(time, 0) << "no main window " << (archived ? "with" : "without")
-                                   << " the archive";
+                    shipped, archived ? shipped.options : shipped.optionsWithoutArchive, seen,
+                    false);
+                ASSERT_GT(time, 0)
+                    << "no main window " << (archived ? "with" : "without") << " the archive";
                 (archived ? with : without).push_back(time);
             }
         }
         const double ratio = median(with) / median(without);
-        std::printf("%s: the editor's window %.0f ms with it, %.0f ms without, ratio %.2f "
-                    "(medians of %d alternating rounds)\n",
-                    shipped.name, median(with), median(without), ratio, rounds);
+        std::printf(
+            "%s: the editor's window %.0f ms with it, %.0f ms without, ratio %.2f "
+            "(medians of %d alternating rounds)\n",
+            shipped.name, median(with), median(without), ratio, rounds);
         EXPECT_LT(ratio, 1.0);
 
         ASSERT_EQ(runWithDescendants(L"\"" + shipped.folder + L"\\uninstall.exe\" /S"),

@@ -93,7 +93,8 @@ std::vector<WindowEvent> WindowLog::events() const {
 }
 
 const WindowEvent* WindowLog::waitFor(const std::string& what, const std::string& title,
-                                      unsigned milliseconds, std::vector<WindowEvent>& events) const {
+                                      unsigned milliseconds,
+                                      std::vector<WindowEvent>& events) const {
     const FolderChanges changes(temporaryFolder());
     const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
     for (;;) {

@@ -102,7 +102,9 @@ public final class FirstWindow {
     }
 
     private static Path doneFile() throws URISyntaxException {
-        Path jar = Paths.get(FirstWindow.class.getProtectionDomain().getCodeSource().getLocation().toURI());
+        Path jar =
+                Paths.get(
+                        FirstWindow.class.getProtectionDomain().getCodeSource().getLocation().toURI());
         return jar.resolveSibling(DONE);
     }
 
@@ -126,7 +128,8 @@ public final class FirstWindow {
         return false;
     }
 
-    private static boolean frameOrDialogShows() throws InterruptedException, InvocationTargetException {
+    private static boolean frameOrDialogShows()
+            throws InterruptedException, InvocationTargetException {
         boolean[] shows = {false};
         EventQueue.invokeAndWait(
                 () -> {
