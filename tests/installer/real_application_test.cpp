@@ -126,10 +126,10 @@ double startInstalled(const Shipped& shipped, const std::string& options,
     // The editor takes no close until its start is done, as a user who clicks too early
     // finds: asked again while its window stays.
     std::vector<WindowEvent> later;
-    for (int asked = 0; window != nullptr && asked < 12; ++asked) {
+    for (int asked = 0; window != nullptr && asked < 60; ++asked) {
         if (firstStart) closeWindow("jEdit Help");
         closeWindow(kMainWindow);
-        if (log.waitFor("gone", kMainWindow, 5000, later) != nullptr) break;
+        if (log.waitFor("gone", kMainWindow, 1000, later) != nullptr) break;
     }
     const RunOutcome outcome = editor.finish(60000);
     EXPECT_EQ(outcome.exitCode, 0u) << describe(outcome);
