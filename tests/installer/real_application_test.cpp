@@ -60,7 +60,7 @@ struct Shipped {
 
 const Shipped kShipped[] = {
     // The folder has a blank: the shipper's option is quoted from {app} on.
-    {"Java 25, an AOT cache", L"real-application\\corvane-setup.exe", L"C:\\Shipped Editor",
+    {"Java 25, an AOT cache", L"real-application\\shipped-editor-setup.exe", L"C:\\Shipped Editor",
      "# Written by the Shipped Editor setup for this folder.\r\n"
      "install_dir=C:\\Shipped Editor\\app\\5.5.0.0\\lib\r\n"
      "jrehome=C:\\Shipped Editor\\app\\5.5.0.0\\jre\r\n"
@@ -71,7 +71,7 @@ const Shipped kShipped[] = {
      L"corvane.aot"},
     // Java 17 takes no class of the jars from a dynamic archive when their folder's name
     // has a blank: this one has none.
-    {"Java 17, a dynamic archive", L"real-application-17\\corvane-setup.exe", L"C:\\ShippedEditor",
+    {"Java 17, a dynamic archive", L"real-application-17\\shipped-editor-setup.exe", L"C:\\ShippedEditor",
      "# Written by the Shipped Editor setup for this folder.\r\n"
      "install_dir=C:\\ShippedEditor\\app\\5.5.0.0\\lib\r\n"
      "jrehome=C:\\ShippedEditor\\app\\5.5.0.0\\jre\r\n"

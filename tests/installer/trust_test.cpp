@@ -456,7 +456,7 @@ TEST_F(TracedTrust, RunStartsTheUsersInstallationWithoutTheSetupsRights) {
         }
         const std::vector<StandInStart> starts = java.starts();
         ASSERT_EQ(starts.size(), 1u);
-        EXPECT_EQ(starts[0].module, userFolder() + L"\\jre\\bin\\javaw.exe");
+        EXPECT_EQ(starts[0].module, userFolder() + L"\\app\\2.0.0.0\\jre\\bin\\javaw.exe");
         EXPECT_EQ(anyContains(withToken, traced(userFolder() + L"\\bin\\corvane.exe")),
                   c.throughTheShellsToken)
             << joined(withToken);
