@@ -156,6 +156,13 @@ FunctionEnd
 
 ; --- Our own texts and the concerns of the setup, one include each ----------------
 
+; What the launcher takes, in KiB, for the pages' "space required".
+!tempfile LAUNCHER_SIZE_NSH
+!system 'echo "!define LAUNCHER_SIZE_KB $(( ($(stat -c %s "${LAUNCHER}") + 1023) / 1024 ))" > "${LAUNCHER_SIZE_NSH}"' = 0
+!include "${LAUNCHER_SIZE_NSH}"
+!delfile "${LAUNCHER_SIZE_NSH}"
+!undef LAUNCHER_SIZE_NSH
+
 ; The sizes of the 64-bit structures that CreateProcessW is given.
 !define STARTUPINFO_SIZE 104
 !define PROCESS_INFORMATION_SIZE 24
@@ -229,6 +236,8 @@ Section "$(SectionApplication)" SectionApplication
     ; The class-data archive is recorded after the files, so the pages count it
     ; ahead (class_archive.nsh: its estimate).
     !insertmacro ADD_CLASS_ARCHIVE_SIZE
+    ; So is the launcher, which a function writes (update_mode.nsh).
+    AddSize ${LAUNCHER_SIZE_KB}
     Call RefuseUnusableFolder
     Call RefuseFolderOfOthers
     Call RemoveEarlierInstallation
