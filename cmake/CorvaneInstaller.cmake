@@ -15,18 +15,20 @@
 # holding bin\javaw.exe, that Java runtime into an NSIS setup program
 # (installer/corvane.nsi), named and versioned from cmake/product.cmake.
 #
-# The application's jars are those of APP_FOLDER (see installer/application_jars.py
-# for their order and what is refused; APP_DEPENDS names what makes them), or else
-# the sample application's jar from the target corvane_app_jar, with its updates' and the
-# updater's (corvane_app_updates_jar, corvane_update_jar) when the product has an updater
-# (UPDATE_URL); the library from
-# corvane_incoming_jar is added unless one of them holds it. The jars packed are
-# listed in <current binary dir>/<target>/application.jars.
+# The application is APP_FOLDER, every file and folder of it (see
+# installer/application_files.py for the class path, the ignore list .corvaneignore and
+# what is refused; APP_DEPENDS names what makes them), or else the sample application's
+# jar from the target corvane_app_jar, with its updates' and the updater's
+# (corvane_app_updates_jar, corvane_update_jar) when the product has an updater
+# (UPDATE_URL); the library from corvane_incoming_jar is added
+# unless one of the class path's jars holds it. The class path's jars are listed in
+# <current binary dir>/<target>/application.jars, every file packed in application.files.
 #
 # With a runtime whose release file allows it, the setup records a class-data
 # archive at install time (installer/class_archive.nsh), bounded by
-# RECORDING_SECONDS, with the application's TRAINING_OPTION (the sample's
-# -Dcorvane.training=true when not given; with APP_FOLDER only when given).
+# RECORDING_SECONDS, with the application's TRAINING_OPTION: when not given the sample's
+# -Dcorvane.training=true, or for APP_FOLDER the product's own training start
+# (java/training), which needs nothing of the application; "none" records nothing.
 #
 # With SPLASH the setup installs that image and its scaled variants beside it
 # (<name>@150pct.png, ...; see cmake/SplashImages.cmake) as <install>\splash and adds
@@ -82,10 +84,10 @@ function(corvane_add_installer target)
   # The script's concerns, one include each.
   file(GLOB script_includes CONFIGURE_DEPENDS ${installer}/*.nsh)
 
-  # The application's jars, as an NSIS include; checked at every build.
+  # The application's folder, as an NSIS include; checked at every build.
   set(application ${work}/application.nsh)
   if(arg_APP_FOLDER)
-    file(GLOB app_files CONFIGURE_DEPENDS ${arg_APP_FOLDER}/*)
+    file(GLOB_RECURSE app_files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${arg_APP_FOLDER}/*)
     set(app_source --folder ${arg_APP_FOLDER})
     set(app_depends ${app_files} ${arg_APP_DEPENDS})
   else()
@@ -100,13 +102,13 @@ function(corvane_add_installer target)
       list(APPEND app_depends corvane_app_updates_jar ${app_updates_jar} corvane_update_jar ${update_jar})
     endif()
   endif()
-  add_custom_command(OUTPUT ${application} ${work}/application.jars
+  add_custom_command(OUTPUT ${application} ${work}/application.jars ${work}/application.files
     COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
-    COMMAND ${Python3_EXECUTABLE} ${installer}/application_jars.py --output ${application}
-            --list ${work}/application.jars --library ${incoming_jar}
-            --main-class ${CORVANE_MAIN_CLASS} ${app_source}
-    DEPENDS ${installer}/application_jars.py corvane_incoming_jar ${incoming_jar} ${app_depends}
-    COMMENT "Checking the application's jars for ${target}"
+    COMMAND ${Python3_EXECUTABLE} ${installer}/application_files.py --output ${application}
+            --list ${work}/application.jars --files ${work}/application.files
+            --library ${incoming_jar} --main-class ${CORVANE_MAIN_CLASS} ${app_source}
+    DEPENDS ${installer}/application_files.py corvane_incoming_jar ${incoming_jar} ${app_depends}
+    COMMENT "Checking the application's files for ${target}"
     VERBATIM)
 
   set(launcher $<TARGET_FILE:corvane>)
@@ -114,6 +116,7 @@ function(corvane_add_installer target)
   set(packed ${arg_OUTPUT})
   set(defines -DUNINSTALLER_COPY=${work}/uninstall.exe)
   set(signing)
+  set(training_depends)
   if(arg_CERTIFICATE)
     set(signing --certificate ${arg_CERTIFICATE} --key ${arg_KEY}
         --name ${CORVANE_PRODUCT_NAME} --url ${CORVANE_PRODUCT_URL})
@@ -198,17 +201,23 @@ function(corvane_add_installer target)
     # shipper's application is recorded only with the training option it names: it
     # cannot be assumed to end by itself on the sample's.
     corvane_class_archive_kind(${arg_RUNTIME} archive)
-    if(arg_APP_FOLDER AND NOT arg_TRAINING_OPTION)
+    if(arg_TRAINING_OPTION STREQUAL "none")
       set(archive none)
     endif()
     if(NOT archive STREQUAL none)
       list(APPEND defines -DCLASS_ARCHIVE=${archive})
-    endif()
-    if(arg_RECORDING_SECONDS)
-      list(APPEND defines -DCLASS_ARCHIVE_SECONDS=${arg_RECORDING_SECONDS})
-    endif()
-    if(arg_TRAINING_OPTION)
-      list(APPEND defines -DCLASS_ARCHIVE_TRAINING=${arg_TRAINING_OPTION})
+      if(arg_RECORDING_SECONDS)
+        list(APPEND defines -DCLASS_ARCHIVE_SECONDS=${arg_RECORDING_SECONDS})
+      endif()
+      if(arg_TRAINING_OPTION)
+        list(APPEND defines -DCLASS_ARCHIVE_TRAINING=${arg_TRAINING_OPTION})
+      elseif(arg_APP_FOLDER)
+        # An application of the shipper's without a training option of its own: the
+        # product's training start, which needs none.
+        get_target_property(training_jar corvane_training_jar JAR_FILE)
+        list(APPEND defines -DCLASS_ARCHIVE_AGENT=${training_jar})
+        list(APPEND training_depends corvane_training_jar ${training_jar})
+      endif()
     endif()
   endif()
   set(splash_depends)
@@ -250,6 +259,7 @@ function(corvane_add_installer target)
     DEPENDS ${script} ${script_includes} corvane_product_icon ${icon} corvane ${launcher} ${application}
             corvane_setup_bitmaps ${bitmaps}/wizard.bmp ${bitmaps}/header.bmp
             ${arg_RUNTIME_DEPENDS} ${splash_depends} ${signing_depends} ${document_types_depends}
+            ${training_depends}
     COMMENT "Packing ${arg_OUTPUT}"
     VERBATIM)
 

@@ -7,7 +7,7 @@
 ; (makensis -DJAVA_OPTIONS=..., optional), and before update_mode.nsh; the archive's
 ; comment ends the file.
 
-!ifdef CLASS_ARCHIVE | SPLASH_FOLDER | UPDATE_URL
+!ifdef CLASS_ARCHIVE | SPLASH_FOLDER | UPDATE_URL | JAVA_OPTIONS
 ; An option whose value is a path, quoted when the path has a blank: the runtime's
 ; command line is split at blanks.
 ; Usage: Push option / Push path / Call PathOption / Pop option-and-path
@@ -31,14 +31,17 @@ FunctionEnd
 
 Function WriteBootFile
     StrCpy $0 "# Written by the ${PRODUCT} setup for this folder.$\r$\n"
-    StrCpy $0 "$0install_dir=$VersionDir\lib$\r$\n"
+    ; The application's folder: the JVM's working folder, and the class path's base.
+    StrCpy $0 "$0install_dir=${APPLICATION_FOLDER}$\r$\n"
 !ifdef RUNTIME
     StrCpy $0 "$0jrehome=$VersionDir\jre$\r$\n"
 !endif
     StrCpy $0 "$0lib-classpath=${APPLICATION_CLASSPATH}$\r$\n"
 !ifdef JAVA_OPTIONS
     ; The shipper's runtime options come first: the archive is recorded with them too.
-    StrCpy $1 "${JAVA_OPTIONS}"
+    Push "${JAVA_OPTIONS}"
+    Call InstallationOptions
+    Pop $1
     ${If} $ClassArchiveOptions != ""
         StrCpy $1 "$1 $ClassArchiveOptions"
     ${EndIf}
@@ -92,7 +95,10 @@ Function VersionJavaCommand
     Push $2
     Push $3
 !ifdef JAVA_OPTIONS
-    StrCpy $0 "${JAVA_OPTIONS} $0"
+    Push "${JAVA_OPTIONS}"
+    Call InstallationOptions
+    Pop $1
+    StrCpy $0 "$1 $0"
 !endif
     ; The launcher's heap limit: a quarter of the memory, 96 to 128 MiB, unless given.
     ${StrStr} $1 $0 "-Xmx"
@@ -122,12 +128,12 @@ Function VersionJavaCommand
             StrCpy $2 "$2;"
         ${EndIf}
         ${If} $3 == ""
-            StrCpy $2 '$2"$VersionDir\lib\$1"'
+            StrCpy $2 '$2"${APPLICATION_FOLDER}\$1"'
             ${Break}
         ${EndIf}
         StrLen $3 $3
         StrCpy $3 $1 -$3
-        StrCpy $2 '$2"$VersionDir\lib\$3"'
+        StrCpy $2 '$2"${APPLICATION_FOLDER}\$3"'
         StrLen $3 $3
         IntOp $3 $3 + 1
         StrCpy $1 $1 "" $3

@@ -1,5 +1,5 @@
 ; The Corvane setup, for the whole machine or only for the user who runs it
-; (install_scope.nsh): the launcher, the application's jars and optionally a Java
+; (install_scope.nsh): the launcher, the application's folder and optionally a Java
 ; runtime in a folder of their version's, the boot file that names it (switched in one
 ; step, update_mode.nsh), shortcuts,
 ; the document types, an entry in the list of installed programs, and the
@@ -10,7 +10,7 @@
 ;   -DPRODUCT -DPUBLISHER -DVERSION -DPRODUCT_URL -DCOPYRIGHT   from cmake/product.cmake
 ;   -DDOCUMENT_TYPES=<document_types.nsh, the product's document types, see document_type.nsh>
 ;   -DINSTANCE_GUID                                  the product's identity
-;   -DLAUNCHER=<corvane.exe>  -DAPPLICATION=<application.nsh, the jars to install>
+;   -DLAUNCHER=<corvane.exe>  -DAPPLICATION=<application.nsh, the application's files>
 ;   -DICON=<the product's .ico>  -DWIZARD_BITMAP=<bmp>  -DHEADER_BITMAP=<bmp>  -DOUTFILE=<setup.exe>
 ;   [-DWIZARD_BITMAP_200=<bmp>]                  the Welcome page's picture for 200% scaling
 ;   [-DRUNTIME=<folder holding bin\javaw.exe>]   packed as <folder>\jre
@@ -19,6 +19,7 @@
 ;   [-DCLASS_ARCHIVE=dynamic|aot ...]            see class_archive.nsh
 ;   [-DSPLASH_FOLDER=<folder> -DSPLASH_IMAGE=<name>]  see splash.nsh
 ;   [-DJAVA_OPTIONS=<options>]                    first in default_options, see boot_file.nsh
+;                                                 and java_options.nsh ({app}, {install})
 ;   -DMAIN_CLASS=<class> [-DDATA_FOLDER_OPTION=<option>]  what the launcher adds, for the training start
 ;   [-DUPDATE_URL=<feed> -DUPDATE_PUBLIC_KEY=<base64> [-DUPDATE_MACHINE_OFF]]  the updater's, see update_mode.nsh
 ;
@@ -60,7 +61,6 @@ SetDateSave off
 !include TextFunc.nsh
 !include StrFunc.nsh
 ${StrStr}
-!include /CHARSET=UTF8 "${APPLICATION}"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -166,10 +166,19 @@ FunctionEnd
 !include "${__FILEDIR__}/folder_access.nsh"
 ; What this setup wrote, listed, and how it goes again.
 !include "${__FILEDIR__}/installed_files.nsh"
+; The application's files (generated); it records each with installed_files.nsh's
+; INSTALLED_FILE.
+!include /CHARSET=UTF8 "${APPLICATION}"
+; Where the application's folder is installed, the JVM's working folder: the version's
+; lib folder, $VersionDir\lib. Spelt from $INSTDIR so that the generated macro lists its
+; files relative to the installation folder (${VERSION_FOLDER}\lib\...).
+!define APPLICATION_FOLDER "$INSTDIR\${VERSION_FOLDER}\lib"
 ; The class-data archive recorded at install time, with its texts.
 !include "${__FILEDIR__}/class_archive.nsh"
 ; The splash image shown before the JVM has loaded.
 !include "${__FILEDIR__}/splash.nsh"
+; The shipper's runtime options with the installation's folders in them.
+!include "${__FILEDIR__}/java_options.nsh"
 !include "${__FILEDIR__}/boot_file.nsh"
 !include "${__FILEDIR__}/java_check.nsh"
 !include "${__FILEDIR__}/document_type.nsh"
@@ -228,8 +237,7 @@ Section "$(SectionApplication)" SectionApplication
     Call SetInstallFolderAccess
     Call PrepareVersionFolder
 
-    SetOutPath "$VersionDir\lib"
-    !insertmacro INSTALL_APPLICATION_JARS
+    !insertmacro INSTALL_APPLICATION_FILES "${APPLICATION_FOLDER}"
 !ifdef RUNTIME
     SetOutPath "$VersionDir\jre"
     File /r "${RUNTIME}\*"

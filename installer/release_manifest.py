@@ -4,7 +4,7 @@ bill of materials in CycloneDX 1.5 JSON (corvane.cdx.json).
 
     release_manifest.py --folder FOLDER --epoch SECONDS --version VERSION
         --setup FILE --launcher FILE [--packed-launcher FILE] --jar FILE...
-        --uninstaller FILE [--runtime FOLDER] [--commit ID] [--feed FILE]
+        [--app-files FILE] --uninstaller FILE [--runtime FOLDER] [--commit ID] [--feed FILE]
         --compiler PATH --makensis PATH --tool PATH...
         [--product NAME --publisher NAME] [--source FOLDER]
         [--input OPTION=PATH...] [--option OPTION=VALUE...]
@@ -13,7 +13,9 @@ build-files.sha256 lists every file given, by its path relative to FOLDER, so
 that `sha256sum -c build-files.sha256` checks them there: the build's own list,
 which is not published (installer/publish.py writes the release's SHA256SUMS).
 The bill names the setup, what it packs (the launcher, signed when
---packed-launcher is given, with the libraries linked into it; the jars; the
+--packed-launcher is given, with the libraries linked into it; the jars; the other
+files of the application's folder, as --app-files lists them (installer/
+application_files.py: the path in the folder, a tab, the file packed); the
 uninstaller; the Java runtime with its vendor and version from its release file
 and a hash of its files), the signed update feed published beside it, and the tools that built them, each with the
 version of the Debian package that holds it. Its time is --epoch: the same
@@ -194,6 +196,14 @@ def bill(arguments):
     for jar in arguments.jar:
         components.append(file_component("library", f"jar:{Path(jar).name}", jar,
                                          "a jar on the application's class path"))
+    jars = {str(Path(jar).resolve()) for jar in arguments.jar}
+    for relative, source in arguments.app_files:
+        if str(Path(source).resolve()) in jars:
+            continue
+        component = file_component("file", f"app:{relative}", source,
+                                   "a file of the application's folder")
+        component["name"] = relative
+        components.append(component)
     components.append(file_component("application", "uninstaller", arguments.uninstaller,
                                      "the uninstaller the setup writes"))
     if arguments.runtime:
@@ -266,6 +276,8 @@ def main(argv):
     parser.add_argument("--packed-launcher")
     parser.add_argument("--jar", action="append", default=[])
     parser.add_argument("--jar-list", help="a file naming more jars, one path a line")
+    parser.add_argument("--app-files", dest="app_files_list", help="the application's files: path in its folder, "
+                        "a tab, the file packed; one a line")
     parser.add_argument("--uninstaller", required=True)
     parser.add_argument("--runtime")
     parser.add_argument("--commit")
@@ -283,6 +295,11 @@ def main(argv):
         arguments.jar += Path(arguments.jar_list).read_text(encoding="utf-8").splitlines()
     if not arguments.jar:
         parser.error("no jar given")
+    arguments.app_files = []
+    if arguments.app_files_list:
+        for line in Path(arguments.app_files_list).read_text(encoding="utf-8").splitlines():
+            relative, source = line.split("\t", 1)
+            arguments.app_files.append((relative, source))
 
     files = [arguments.setup, arguments.launcher]
     if arguments.packed_launcher:

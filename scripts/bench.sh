@@ -383,3 +383,5 @@ python3 bench/bench_table.py "${table_options[@]}" --page docs/benchmarks.md \
 $only_window || bench/hundred_documents.sh "$rounds"
 # The first window after an update and the update setup's run (bench/update_bench.sh).
 $only_window || bench/update_bench.sh 10 1
+# A real application's window with the archive its setup recorded.
+$only_window || "$repo_root/scripts/bench_real_application.sh" "$rounds"

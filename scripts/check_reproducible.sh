@@ -53,7 +53,7 @@ build_copy() {
         umask 077
         export TZ=Pacific/Kiritimati LC_ALL=C
         scripts/package.sh --build-folder "$copy/build/package" "$@" >"$rebuild/package.log" 2>&1
-    ) || failed "the second build" "$rebuild/package.log"
+    ) || return 1
     echo "   built in $(( $(date +%s) - started )) s, $(du -sh "$rebuild" | cut -f1) on disk"
 }
 
@@ -83,7 +83,7 @@ if [ -z "$release" ]; then
     git -C "$copy" checkout --quiet --detach FETCH_HEAD
     git diff HEAD --binary | git -C "$copy" apply --allow-empty
     git ls-files -z --others --exclude-standard | tar -c --null -T - -f - | tar -x -C "$copy" -f -
-    build_copy "${options[@]}"
+    build_copy "${options[@]}" || failed "the second build" "$rebuild/package.log"
 
     echo "== comparing"
     files=()
@@ -134,7 +134,22 @@ url=$(bill_value "$bill" "corvane:option --installer-url")
 if [ -n "$url" ] && [[ $given != *" --installer-url "* ]]; then
     options+=(--installer-url "$url")
 fi
-build_copy "${options[@]}"
+if ! build_copy "${options[@]}"; then
+    # Other inputs build other files, which the release's signatures do not fit: built
+    # unsigned, the comparison still names the inputs that differ.
+    grep -q "^sign.sh: .* does not fit " "$rebuild/package.log" \
+        || failed "the second build" "$rebuild/package.log"
+    echo "   the release's signatures do not fit what these inputs build: rebuilt unsigned" >&2
+    unsigned=()
+    for ((i = 0; i < ${#options[@]}; i++)); do
+        case ${options[i]} in
+            --signatures | --ca-file) i=$((i + 1)) ;;
+            *) unsigned+=("${options[i]}") ;;
+        esac
+    done
+    rm -rf "$copy/build"
+    build_copy "${unsigned[@]}" || failed "the unsigned rebuild" "$rebuild/package.log"
+fi
 
 echo "== comparing"
 rebuilt="$copy/build/package/release"

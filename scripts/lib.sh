@@ -39,6 +39,9 @@ windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw
 # start in the tests and the setup's recording, the benchmark) needs the Java runtime
 # with its X11 part, and a font.
 java_window_packages=(default-jre fonts-dejavu-core)
+# The real application that the setup test packs and installs (tests/installer/
+# real_application_test.cpp) and the benchmark measures: jEdit's folder, /usr/share/jedit.
+real_application_packages=(jedit)
 # scripts/screenshots.sh turns the setup's pages into PNG files.
 screenshot_packages=(imagemagick)
 

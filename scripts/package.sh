@@ -11,11 +11,13 @@
 #                      [--installer-url URL] [--build-folder FOLDER]
 #                      [--update-key KEY.pem [--release-notes FILE]]
 #
-#   --app            the application's jars: one of them holds the main class
-#                    (CORVANE_MAIN_CLASS); a classpath.txt in FOLDER lists
-#                    them in class path order (else they go in name order);
-#                    corvane-incoming.jar is added unless a jar holds it. Without
-#                    it, the sample application is packed
+#   --app            the application's folder, installed whole as the version's
+#                    <install>\app\<version>\lib, the JVM's working folder (its .corvaneignore leaves files out); one of
+#                    its jars holds the main class (CORVANE_MAIN_CLASS); a classpath.txt
+#                    in FOLDER lists the class path in its order (else the jars at its
+#                    top in name order); corvane-incoming.jar is added unless a jar
+#                    holds it. See docs/shipping-a-real-application.md. Without it, the
+#                    sample application is packed
 #   --main-class     the class the launcher starts (default: CORVANE_MAIN_CLASS of
 #                    cmake/product.cmake, com.qel.corvane.Corvane)
 #   --icon           the product's icon: a square PNG of at least 256 pixels, made
@@ -38,10 +40,14 @@
 #                    splash, an application of one's own (--app) none
 #   --java-options   options for the Java runtime, separated by blanks, without quotes
 #                    (for example "-XX:+UseSerialGC"): first in the boot file's
-#                    default_options; the archive is recorded with them
+#                    default_options; the archive is recorded with them. {app} stands
+#                    for the application's folder, {install} for the installation
+#                    folder: the setup puts in the real path ("-Dapp.home={app}")
 #   --training-option  the application's option for a start that ends by itself,
 #                    with which the archive is recorded (default for the sample
-#                    -Dcorvane.training=true; with --app, no archive without it)
+#                    -Dcorvane.training=true; with --app the product's own training
+#                    start, which ends once the first window is painted); "none"
+#                    records no archive
 #   --certificate    the code-signing certificate (PEM, followed by its chain) and
 #   --key            its private key (PEM): corvane.exe is signed before it is
 #                    packed, the setup program after
@@ -71,7 +77,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
 
-usage() { sed -n '2,69s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+usage() { sed -n '2,75s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 absolute() { [ -z "$1" ] || realpath -e "$1"; }
 
 build="$repo_root/build/package" app="" runtime_bridge="" splash="" java_options="" main_class="" icon="" setup_image="" runtime="" training_option="" certificate="" key="" password_file="" timestamp="" signatures="" ca_file="" installer_url="" update_key="" release_notes=""
@@ -180,9 +186,11 @@ else
     echo "  splash:      none"
 fi
 [ -z "$java_options" ] || echo "  options:     $java_options"
-if [ -n "$runtime" ] && [ -n "$app" ] && [ -z "$training_option" ]; then
-    echo "  class-data archive recorded at install time: none (no --training-option for the application)"
+if [ -n "$runtime" ] && [ "$training_option" = none ]; then
+    echo "  class-data archive recorded at install time: none (--training-option none)"
 elif [ -n "$runtime" ]; then
+    [ -z "$app" ] || [ -n "$training_option" ] ||
+        echo "  training start: the product's own, until the application's first window is painted"
     echo "  class-data archive recorded at install time: $(cmake -DRUNTIME="$runtime" -P cmake/ClassArchive.cmake 2>&1)"
 fi
 if [ -n "$signatures" ]; then

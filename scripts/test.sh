@@ -7,7 +7,8 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$repo_root"
 
-ensure_packages "${build_packages[@]}" "${windows_packages[@]}" "${java_window_packages[@]}"
+ensure_packages "${build_packages[@]}" "${windows_packages[@]}" "${java_window_packages[@]}" \
+    "${real_application_packages[@]}"
 
 echo "== native build and tests"
 cmake --preset native >/dev/null

@@ -153,6 +153,7 @@ std::vector<StandInStart> readStandInReport(const std::wstring& reportPath) {
         if (line.rfind(L"commandline=", 0) == 0) starts.back().commandLine = value(L"commandline=");
         if (line.rfind(L"directory=", 0) == 0) starts.back().directory = value(L"directory=");
         if (line.rfind(L"listing=", 0) == 0) starts.back().listing = value(L"listing=");
+        if (line.rfind(L"environment=", 0) == 0) starts.back().environment = value(L"environment=");
     }
     return starts;
 }

@@ -17,6 +17,7 @@ struct StandInStart {
     std::wstring commandLine;
     std::wstring directory;
     std::wstring listing;
+    std::wstring environment;  // NAME=value|..., see tests/tools/standin_javaw.cpp
 };
 
 // Every start recorded in a stand-in's report file, in order.

@@ -184,6 +184,8 @@ RunningProgram::~RunningProgram() {
 RunOutcome RunningProgram::finish(DWORD timeoutMilliseconds, int answer) {
     RunOutcome outcome;
     if (process_ == nullptr) {
+        // A program that never started has no exit code; this one no test expects.
+        outcome.exitCode = 0xDEAD;
         outcome.timedOut = true;
         return outcome;
     }

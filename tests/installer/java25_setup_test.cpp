@@ -18,6 +18,7 @@
 #include "installation.h"
 #include "launcher_run.h"
 #include "machine.h"
+#include "window_log.h"
 
 namespace corvane::setup_tests {
 namespace {
@@ -49,83 +50,6 @@ const std::wstring kUninstallKey =
 
 std::wstring java25Setup() {
     return e2e::buildDirectory() + L"\\tests\\installer\\corvane-setup-java25.exe";
-}
-
-// One window event as tests/tools/window_log.py writes it.
-struct WindowEvent {
-    std::string what;  // "map" or "gone"
-    std::string title;
-    long long nanoseconds = 0;
-    long x = 0, y = 0, width = 0, height = 0;
-};
-
-// Watches the X server from its construction until a window titled `last` has gone.
-class WindowLog {
-  public:
-    WindowLog(const std::string& last, const std::string& other) {
-        wchar_t temp[MAX_PATH] = {};
-        ::GetTempPathW(MAX_PATH, temp);
-        path_ = std::wstring(temp) + L"corvane-window-log-" +
-                std::to_wstring(::GetCurrentProcessId()) + L".txt";
-        removeTree(path_);
-        e2e::runOnHost("/usr/bin/python3 " + e2e::shellQuoted(CORVANE_WINDOW_LOG) + " " +
-                       e2e::shellQuoted(e2e::hostPath(path_)) + " 180 " +
-                       e2e::shellQuoted(last) + " " + e2e::shellQuoted(other) +
-                       " >/dev/null 2>&1 &");
-        // The watcher has selected the events once it says so; what starts after is seen.
-        const HANDLE changes = ::FindFirstChangeNotificationW(temp, FALSE,
-                                                              FILE_NOTIFY_CHANGE_SIZE |
-                                                                  FILE_NOTIFY_CHANGE_FILE_NAME);
-        for (int waited = 0; readBytes(path_).find("ready\n") == std::string::npos && waited < 60;
-             ++waited) {
-            ::WaitForSingleObject(changes, 1000);
-            ::FindNextChangeNotification(changes);
-        }
-        ::FindCloseChangeNotification(changes);
-    }
-    WindowLog(const WindowLog&) = delete;
-    WindowLog& operator=(const WindowLog&) = delete;
-    ~WindowLog() { removeTree(path_); }
-
-    bool ready() const { return readBytes(path_).find("ready\n") != std::string::npos; }
-
-    // The events so far; once the watched program has ended, the watcher ends soon after.
-    std::vector<WindowEvent> events() const {
-        std::vector<WindowEvent> events;
-        std::istringstream lines(readBytes(path_));
-        std::string line;
-        while (std::getline(lines, line)) {
-            std::istringstream words(line);
-            WindowEvent event;
-            words >> event.what;
-            if (event.what != "map" && event.what != "gone") continue;
-            words >> event.title >> event.nanoseconds;
-            if (event.what == "map") words >> event.x >> event.y >> event.width >> event.height;
-            events.push_back(event);
-        }
-        return events;
-    }
-
-    std::string text() const { return readBytes(path_); }
-
-  private:
-    std::wstring path_;
-};
-
-const WindowEvent* find(const std::vector<WindowEvent>& events, const std::string& what,
-                        const std::string& title) {
-    for (const WindowEvent& event : events)
-        if (event.what == what && event.title == title) return &event;
-    return nullptr;
-}
-
-// Where the JVM's class log (-Xlog:class+load) says a class came from.
-std::string classSource(const std::string& log, const std::string& name) {
-    const std::string marker = "] " + name + " source: ";
-    const std::size_t at = log.find(marker);
-    if (at == std::string::npos) return "not loaded";
-    const std::size_t from = at + marker.size();
-    return log.substr(from, log.find_first_of("\r\n", from) - from);
 }
 
 // A recording through the bridge takes some seconds, more on a loaded machine.
@@ -173,7 +97,7 @@ class SetupWithJava25 : public testing::Test {
 // the cache.
 TEST_F(SetupWithJava25, RecordsTheCacheUnseenAndStartsWithItAfterItsSplash) {
     {
-        const WindowLog recording("Corvane", "Java");
+        const WindowLog recording("Corvane", {"Java"});
         ASSERT_TRUE(recording.ready());
         const RunOutcome outcome = install();
         ASSERT_EQ(outcome.exitCode, 0u) << describe(outcome);
@@ -196,7 +120,7 @@ TEST_F(SetupWithJava25, RecordsTheCacheUnseenAndStartsWithItAfterItsSplash) {
               (std::vector<std::wstring>{L"splash.png", L"splash@125pct.png", L"splash@150pct.png",
                                          L"splash@200pct.png"}));
 
-    const WindowLog start("Corvane", "Java");
+    const WindowLog start("Corvane", {"Java"});
     ASSERT_TRUE(start.ready());
     const RunOutcome outcome = startInstalled(kOptions);
     ASSERT_EQ(outcome.exitCode, 0u) << describe(outcome);

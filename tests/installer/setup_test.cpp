@@ -312,19 +312,23 @@ TEST_F(Setup, WithoutABundledRuntimeTheSetupSaysWhenNoJavaIsFound) {
 // recorded with. The kind follows the runtime's release
 // file: Java 17 a dynamic archive, Java 25 an AOT cache. The Java 25 setup has the
 // bound that shipped setups have, 60 seconds, and its recording takes 8 of them: a
-// training start slower than a few seconds still gives an archive.
+// training start slower than a few seconds still gives an archive. The training start's
+// home, profile and temporary folders are a folder of its own, gone afterwards, and the
+// Java runtime's option variables of the setup's environment do not reach it.
 TEST_F(Setup, RecordsAClassArchiveWithTheLaunchersOwnCommandLine) {
     const struct {
         const char* name;
-        std::wstring setup, folder, archive, recordingOption;
+        std::wstring setup, folder, archive, recordingOption, home;
         const wchar_t* how;  // the stand-in's CORVANE_STANDIN_RECORDING
         std::string bootFile;
     } cases[] = {
         {"Java 17: a dynamic archive, its path quoted", testSetup(), kFolder, L"corvane.jsa",
-         L"-XX:ArchiveClassesAtExit=\"" + kArchive + L".recording\"", L"", kBootFile},
+         L"-XX:ArchiveClassesAtExit=\"" + kArchive + L".recording\"",
+         L"-Duser.home=\"" + kVersionFolder + L"\\training\\home\"", L"", kBootFile},
         {"Java 25: an AOT cache, its path without blanks, recorded in 8 seconds", aotSetup(),
          kAotFolder, L"corvane.aot",
-         L"-XX:AOTCacheOutput=C:\\Corvane-AOT\\app\\2.0.0.0\\corvane.aot.recording", L"slow",
+         L"-XX:AOTCacheOutput=C:\\Corvane-AOT\\app\\2.0.0.0\\corvane.aot.recording",
+         L"-Duser.home=C:\\Corvane-AOT\\app\\2.0.0.0\\training\\home", L"slow",
          "# Written by the Corvane setup for this folder.\r\n"
          "install_dir=C:\\Corvane-AOT\\app\\2.0.0.0\\lib\r\n"
          "jrehome=C:\\Corvane-AOT\\app\\2.0.0.0\\jre\r\n"
@@ -336,6 +340,9 @@ TEST_F(Setup, RecordsAClassArchiveWithTheLaunchersOwnCommandLine) {
         cleanMachine();
         {
             const e2e::ScopedEnvironment recording(L"CORVANE_STANDIN_RECORDING", c.how);
+            const e2e::ScopedEnvironment tool(L"JAVA_TOOL_OPTIONS", L"-javaagent:C:\\planted.jar");
+            const e2e::ScopedEnvironment options(L"_JAVA_OPTIONS", L"-Dplanted=1");
+            const e2e::ScopedEnvironment jdk(L"JDK_JAVA_OPTIONS", L"-Dplanted=2");
             const RunOutcome outcome = install(c.setup, c.folder);
             ASSERT_EQ(outcome.exitCode, 0u) << describe(outcome);
             EXPECT_TRUE(outcome.boxes.empty()) << describe(outcome);
@@ -347,7 +354,13 @@ TEST_F(Setup, RecordsAClassArchiveWithTheLaunchersOwnCommandLine) {
         ASSERT_EQ(recorded.size(), 1u);
         EXPECT_EQ(recorded[0].module, javaOf(c.folder));
         EXPECT_EQ(recorded[0].commandLine,
-                  javaCommandLine(c.folder, c.recordingOption + L" -Dcorvane.training=true"));
+                  javaCommandLine(c.folder, c.recordingOption + L" -Dcorvane.training=true " + c.home));
+        const std::wstring training = c.folder + L"\\app\\2.0.0.0\\training";
+        EXPECT_EQ(recorded[0].environment,
+                  L"TEMP=" + training + L"\\temp|TMP=" + training + L"\\temp|USERPROFILE=" +
+                      training + L"\\home|APPDATA=" + training + L"\\home\\AppData\\Roaming|LOCALAPPDATA=" +
+                      training + L"\\home\\AppData\\Local");
+        EXPECT_FALSE(exists(training)) << "the training start's folder stayed";
         EXPECT_EQ(recorded[0].directory, javaFolderOf(c.folder));
         std::vector<std::wstring> files{c.archive, L"corvane.boot", L"installed-files.txt"};
         std::sort(files.begin(), files.end());
@@ -541,14 +554,17 @@ TEST_F(Setup, TheRealApplicationReceivesDocumentsOpenedThroughTheShell) {
 // A shipper's own application, packed from its folder: the setup installs its
 // jars and the library, names them in the class path order of its
 // classpath.txt, and a document opened through the shell starts it with that
-// class path and reaches it.
+// class path and reaches it. It has no training option and opens no window (started
+// without its report option, it ends at once): the product's training start records
+// nothing for it, and the installation works all the same.
 TEST_F(Setup, TheShippersOwnApplicationStartsWithItsClassPath) {
     ASSERT_EQ(install(shippedAppSetup(), kFolder).exitCode, 0u);
     const std::string installedBoot =
         "# Written by the Corvane setup for this folder.\r\n"
         "install_dir=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\\app\\2.0.0.0\\lib\r\n"
         "jrehome=C:\\Programme\\Anwendungen f\xfcr B\xfcro\\Corvane\\app\\2.0.0.0\\jre\r\n"
-        "lib-classpath=ledger.jar;books.jar;corvane-incoming.jar\r\n";
+        "lib-classpath=ledger.jar;books.jar;corvane-incoming.jar\r\n"
+        "# No class-data archive: the application ended or showed no window within 30000 ms.\r\n";
     const std::wstring boot = kFolder + L"\\corvane.boot";
     ASSERT_EQ(readBytes(boot), installedBoot);
     EXPECT_FALSE(exists(javaFolderOf(kFolder) + L"\\corvane-app.jar"));

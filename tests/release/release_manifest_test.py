@@ -74,14 +74,22 @@ class Release:
             return ["--jar", self.path("java/corvane-app.jar"),
                     "--jar", self.path("java/corvane-incoming.jar")]
         # A shipper's jars lie in a folder of their own, beside the build folder, and
-        # come as the list that installer/application_jars.py writes.
+        # come as the list that installer/application_files.py writes.
         app = self.folder.parent / "app"
         app.mkdir(exist_ok=True)
         (app / "ledger.jar").write_text("ledger jar")
         (app / "books.jar").write_text("books jar")
+        (app / "keymaps").mkdir(exist_ok=True)
+        (app / "keymaps" / "default.xml").write_text("keymap")
         listing = f"{app / 'ledger.jar'}\n{app / 'books.jar'}\n{self.path('java/corvane-incoming.jar')}\n"
         self.write("installer/work/application.jars", listing)
-        return ["--jar-list", self.path("installer/work/application.jars")]
+        # And every file of the folder, as installer/application_files.py lists them.
+        files = (f"books.jar\t{app / 'books.jar'}\nkeymaps/default.xml\t{app / 'keymaps' / 'default.xml'}\n"
+                 f"ledger.jar\t{app / 'ledger.jar'}\n"
+                 f"corvane-incoming.jar\t{self.path('java/corvane-incoming.jar')}\n")
+        self.write("installer/work/application.files", files)
+        return ["--jar-list", self.path("installer/work/application.jars"),
+                "--app-files", self.path("installer/work/application.files")]
 
     def write(self, name, content):
         path = self.folder / name
@@ -149,6 +157,11 @@ class ReleaseManifest(unittest.TestCase):
         self.assertEqual(problems(release.bill), [])
         self.assertEqual([c["name"] for c in release.bill["components"] if c["bom-ref"].startswith("jar:")],
                          ["ledger.jar", "books.jar", "corvane-incoming.jar"])
+        # The folder's other files, each once, with its path in the folder and its hash.
+        self.assertEqual([(c["type"], c["name"], c["hashes"][0]["content"])
+                          for c in release.bill["components"] if c["bom-ref"].startswith("app:")],
+                         [("file", "keymaps/default.xml",
+                           "101dfd46b498c067a3da88e2ba49ea04818838ed7ae2a8fdb3d12ce4f765ed33")])
 
     def test_what_the_launcher_links_and_the_tools_that_built_it(self):
         bill = self.release("tools").bill

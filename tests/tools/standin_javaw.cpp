@@ -15,7 +15,10 @@
 //                            then the launcher that started it ends with exit code 3, as
 //                            if it crashed, and this start waits to be ended); default: done
 // A record is UTF-8 text:
-//   start / module=... / commandline=... / directory=... / listing=a|b|... / end
+//   start / module=... / commandline=... / directory=... / listing=a|b|... /
+//   environment=NAME=value|... / end
+// where environment holds those of the Java runtime's option variables and the profile and
+// temporary folders' variables that are set, in that order.
 // A recording start, one whose command line asks for a class-data archive
 // (-XX:ArchiveClassesAtExit= or -XX:AOTCacheOutput=), is what a setup runs: it
 // writes its record into the archive instead of the report, and ends at once. Like the
@@ -107,6 +110,18 @@ void waitForFile(const std::wstring& path) {
         ::Sleep(50);
 }
 
+std::wstring recordedEnvironment() {
+    std::wstring variables;
+    for (const wchar_t* name : {L"JAVA_TOOL_OPTIONS", L"_JAVA_OPTIONS", L"JDK_JAVA_OPTIONS", L"TEMP",
+                                L"TMP", L"USERPROFILE", L"APPDATA", L"LOCALAPPDATA"}) {
+        const std::wstring value = environment(name);
+        if (value.empty()) continue;
+        if (!variables.empty()) variables += L'|';
+        variables += std::wstring(name) + L'=' + value;
+    }
+    return variables;
+}
+
 // The file named by a recording option, quoted or not; empty without one.
 std::wstring archiveToRecord(const std::wstring& commandLine) {
     for (const wchar_t* option : {L"-XX:ArchiveClassesAtExit=", L"-XX:AOTCacheOutput="}) {
@@ -172,7 +187,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                           L"\ndirectory=" + currentDirectory() + L"\n";
     const std::wstring listed = environment(L"CORVANE_STANDIN_LIST");
     if (!listed.empty()) record += L"listing=" + listing(listed) + L"\n";
-    record += L"end\n";
+    record += L"environment=" + recordedEnvironment() + L"\nend\n";
     const std::wstring archive = archiveToRecord(::GetCommandLineW());
     if (!archive.empty()) return recordArchive(archive, utf8(record));
     appendRecord(report, utf8(record));

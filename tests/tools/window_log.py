@@ -4,6 +4,9 @@ Wine and look at its windows as a person would, from the outside.
 
 Usage: window_log.py <log file> <seconds> <last title> [<title>...]
 
+A title "class=NAME" stands for every window with that WM_CLASS (a Java program's is its
+main class with - for .), whatever its title.
+
 The log gets "ready" once the root window's events are selected (start what is watched
 only then), then one line per event:
     map <title> <monotonic ns> <x> <y> <width> <height>
@@ -23,6 +26,7 @@ from Xlib import X, display, error
 def main():
     log_path, seconds, last = sys.argv[1], float(sys.argv[2]), sys.argv[3]
     titles = set(sys.argv[3:])
+    classes = {t[len("class="):] for t in titles if t.startswith("class=")}
     server = display.Display()
     root = server.screen().root
     root.change_attributes(event_mask=X.SubstructureNotifyMask)
@@ -46,9 +50,10 @@ def main():
                     try:
                         title = event.window.get_wm_name()
                         where = event.window.get_geometry()
+                        kind = event.window.get_wm_class() if classes else None
                     except error.XError:
                         continue
-                    if title in titles:
+                    if title in titles or (title and kind and classes & set(kind)):
                         titled[event.window.id] = title
                         write(f"map {title} {seen} {where.x} {where.y} {where.width} {where.height}")
                 elif event.type in (X.UnmapNotify, X.DestroyNotify):
